@@ -2,47 +2,7 @@
 
 namespace marovan::test {
 
-CSST MakeMove(const CBoard& b, int from, int to, bool promote) {
-    CSST m;
-    const int id = b.m_Board[from];
-    const CKoma& k = b.m_Koma[id];
-    m.m_nSrcIndex = static_cast<uint8_t>(id);
-    m.m_nSrcKind = k.m_nKind;
-    m.m_nSrcOwner = k.m_nOwner;
-    m.m_nSrcPos = static_cast<uint8_t>(from);
-    m.m_bSrcNari = k.m_bNari;
-    m.m_nAfterPos = static_cast<uint8_t>(to);
-    m.m_bAfterNari = promote ? 1 : 0;
-    if (b.m_Board[to] != kEmpty) {
-        const CKoma& c = b.m_Koma[b.m_Board[to]];
-        m.m_nGetIndex = b.m_Board[to];
-        m.m_nGetKind = c.m_nKind;
-        m.m_bGetNari = c.m_bNari;
-    }
-    m.m_nStatus = kStatusMove;
-    return m;
-}
-
-CSST MakeDrop(const CBoard& b, int kind, int to) {
-    CSST m;
-    m.m_nSrcIndex = static_cast<uint8_t>(b.LastHandPiece(kind, b.m_nSide));
-    m.m_nSrcKind = static_cast<uint8_t>(kind);
-    m.m_nSrcOwner = static_cast<uint8_t>(b.m_nSide);
-    m.m_nSrcPos = kInHand;
-    m.m_nAfterPos = static_cast<uint8_t>(to);
-    m.m_nStatus = kStatusMove;
-    return m;
-}
-
 namespace {
-
-// Row counted from the mover's far edge: 0 = last rank.
-int FarRow(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
-
-bool DeadEnd(int side, int kind, int sq) {
-    const int row = FarRow(side, sq);
-    return ((kind == kPawn || kind == kLance) && row == 0) || (kind == kKnight && row <= 1);
-}
 
 // Makes the move and tells whether the mover's king is safe afterwards.
 bool LeavesKingSafe(CBoard& b, const CSST& m) {
@@ -79,7 +39,7 @@ void Generate(CBoard& b, std::vector<CSST>& out, bool checkPawnDropMate) {
                 if (b.m_Board[to] != kEmpty && CodeOwner(b.m_BoardInfo[to]) == side) break;
                 const bool inZone = FarRow(side, to) <= 2 || FarRow(side, k.m_nPos) <= 2;
                 const bool canPromote = !k.m_bNari && CanPromote(k.m_nKind) && inZone;
-                const bool mustPromote = !k.m_bNari && DeadEnd(side, k.m_nKind, to);
+                const bool mustPromote = !k.m_bNari && IsDeadEnd(side, k.m_nKind, to);
                 for (int promote = 0; promote < 2; ++promote) {
                     if (promote && !canPromote) continue;
                     if (!promote && mustPromote) continue;
@@ -95,7 +55,7 @@ void Generate(CBoard& b, std::vector<CSST>& out, bool checkPawnDropMate) {
         for (int y = 1; y <= 9; ++y) {
             for (int x = 9; x >= 1; --x) {
                 const int to = SquareIndex(x, y);
-                if (b.m_Board[to] != kEmpty || DeadEnd(side, kind, to)) continue;
+                if (b.m_Board[to] != kEmpty || IsDeadEnd(side, kind, to)) continue;
                 if (kind == kPawn && b.m_nFuFile[side][FileColumn(to)]) continue;
                 const CSST m = MakeDrop(b, kind, to);
                 if (!LeavesKingSafe(b, m)) continue;

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/movetemplate.h"
 
 namespace marovan::test {
 
 // Builds a fully filled move record (source piece, capture) for the position.
-CSST MakeMove(const CBoard& b, int from, int to, bool promote);
-CSST MakeDrop(const CBoard& b, int kind, int to);
+inline CSST MakeMove(const CBoard& b, int from, int to, bool promote) { return MakeBoardMove(b, from, to, promote); }
+inline CSST MakeDrop(const CBoard& b, int kind, int to) { return MakeDropMove(b, kind, to); }
 
 // Every legal move under the standard rules (with compulsory promotion and no pawn-drop mate).
 std::vector<CSST> BruteLegalMoves(CBoard& b);
