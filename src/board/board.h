@@ -126,6 +126,7 @@ private:
 
     void ClearDerived();
     void AddKiki(int id, int pos, bool add);
+    void AddAttacker(int owner, int t, int id);  // list append and count
     void AddStep(int id, int owner, int t);
     void RemoveStep(int id, int owner, int t);
     void RemoveBackedFrom(int id, int owner, int t, int off);

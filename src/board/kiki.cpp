@@ -29,10 +29,14 @@ void CBoard::DeleteKikiList(int owner, int sq, int id) {
     for (int j = i + 1; j < listed; ++j) J(&list[j - 1], list[j]);
 }
 
-void CBoard::AddStep(int id, int owner, int t) {
+void CBoard::AddAttacker(int owner, int t, int id) {
     const int n = m_pKiki[owner][t];
     if (n < kKikiListSize) J(&m_pKikiKomaList[owner][t][n], static_cast<uint8_t>(id));
     J(&m_pKiki[owner][t], static_cast<uint8_t>(n + 1));
+}
+
+void CBoard::AddStep(int id, int owner, int t) {
+    AddAttacker(owner, t, id);
     J(&m_pKomaKiki[id][t], 1);
 }
 
@@ -67,9 +71,7 @@ void CBoard::AddKiki(int id, int pos, bool add) {
         }
         for (; m_Board[t] != kOffBoard; t += off) {
             if (add) {
-                const int n = m_pKiki[owner][t];
-                if (n < kKikiListSize) J(&m_pKikiKomaList[owner][t][n], static_cast<uint8_t>(id));
-                J(&m_pKiki[owner][t], static_cast<uint8_t>(n + 1));
+                AddAttacker(owner, t, id);
                 J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] + 1));
                 J(&m_pKomaKiki[id][t], static_cast<uint8_t>(2 + d));
             } else {
@@ -101,9 +103,7 @@ void CBoard::ExtendBacked(int attacker, int p, int dir) {
             q += off;
             if (m_Board[q] == kOffBoard) return;
             if (m_pKomaKiki[attacker][q] == 0) {
-                const int n = m_pKiki[owner][q];
-                if (n < kKikiListSize) J(&m_pKikiKomaList[owner][q][n], static_cast<uint8_t>(attacker));
-                J(&m_pKiki[owner][q], static_cast<uint8_t>(n + 1));
+                AddAttacker(owner, q, attacker);
                 J(&m_pKomaKiki[attacker][q], static_cast<uint8_t>(128 + dir));
             }
             if (power == 1) return;
@@ -138,27 +138,39 @@ int CollectSliders(const CBoard& b, int sq, uint8_t* ids) {
 }
 }  // namespace
 
+// One slider's line through a square: its direction and step, and whether the entry is backed.
+struct SliderLine {
+    int id, owner, dir, off;
+    bool backed;
+};
+
+namespace {
+SliderLine LineThrough(const CBoard& b, int id, int sq) {
+    const int owner = b.m_Koma[id].m_nOwner;
+    const int entry = b.m_pKomaKiki[id][sq];
+    const bool backed = entry >= 128;
+    const int dir = backed ? entry - 128 : entry - 2;
+    return {id, owner, dir, DirOffset(dir, owner), backed};
+}
+}  // namespace
+
 void CBoard::OnPlaced(int sq) {
     if (m_pTobiKiki[0][sq] == 0 && m_pTobiKiki[1][sq] == 0) return;
     uint8_t ids[2 * kKikiListSize];
     const int n = CollectSliders(*this, sq, ids);
     for (int i = 0; i < n; ++i) {
-        const int a = ids[i];
-        const int owner = m_Koma[a].m_nOwner;
-        const int entry = m_pKomaKiki[a][sq];
-        const bool backed = entry >= 128;
-        const int d = backed ? entry - 128 : entry - 2;
-        const int off = DirOffset(d, owner);
-        const int next = sq + off;
-        if (m_Board[next] != kOffBoard && m_pKomaKiki[a][next] != 0) RemoveBackedFrom(a, owner, next, off);
-        if (CodeOwner(m_BoardInfo[sq]) != owner) continue;
-        if (backed) {
-            int q = sq - off;
-            while (m_Board[q] == kEmpty) q -= off;
+        const SliderLine l = LineThrough(*this, ids[i], sq);
+        const int next = sq + l.off;
+        if (m_Board[next] != kOffBoard && m_pKomaKiki[l.id][next] != 0) RemoveBackedFrom(l.id, l.owner, next, l.off);
+        if (CodeOwner(m_BoardInfo[sq]) != l.owner) continue;
+        if (l.backed) {
+            // The line goes on through the new piece only if the piece behind it slides this way.
+            int q = sq - l.off;
+            while (m_Board[q] == kEmpty) q -= l.off;
             const uint8_t code = m_BoardInfo[q];
-            if (kMovePower[MoveClass(CodeNari(code), CodeKind(code))][d] != 2) continue;
+            if (kMovePower[MoveClass(CodeNari(code), CodeKind(code))][l.dir] != 2) continue;
         }
-        ExtendBacked(a, sq, d);
+        ExtendBacked(l.id, sq, l.dir);
     }
 }
 
@@ -167,12 +179,9 @@ void CBoard::OnVacated(int sq) {
     uint8_t ids[2 * kKikiListSize];
     const int n = CollectSliders(*this, sq, ids);
     for (int i = 0; i < n; ++i) {
-        const int a = ids[i];
-        const int owner = m_Koma[a].m_nOwner;
-        const int entry = m_pKomaKiki[a][sq];
-        const int d = entry >= 128 ? entry - 128 : entry - 2;
-        const int off = DirOffset(d, owner);
-        if (entry >= 128) {
+        const SliderLine l = LineThrough(*this, ids[i], sq);
+        const int a = l.id, owner = l.owner, d = l.dir, off = l.off;
+        if (l.backed) {
             int q = sq - off;
             while (m_Board[q] == kEmpty) q -= off;
             ExtendBacked(a, q, d);
@@ -181,9 +190,7 @@ void CBoard::OnVacated(int sq) {
         for (int t = sq + off; m_Board[t] != kOffBoard; t += off) {
             const int old = m_pKomaKiki[a][t];
             if (old == 0) {
-                const int k = m_pKiki[owner][t];
-                if (k < kKikiListSize) J(&m_pKikiKomaList[owner][t][k], static_cast<uint8_t>(a));
-                J(&m_pKiki[owner][t], static_cast<uint8_t>(k + 1));
+                AddAttacker(owner, t, a);
             }
             if (old == 0 || old >= 128) J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] + 1));
             J(&m_pKomaKiki[a][t], static_cast<uint8_t>(2 + d));
