@@ -343,7 +343,7 @@ void RandomWalk(uint32_t seed, int steps, double undoChance, bool commit) {
 }
 
 TEST(BoardRandomWalk, MovesAndUndosKeepEveryMapConsistent) {
-    for (uint32_t seed = 1; seed <= 20; ++seed) RandomWalk(seed, 2500, 0.4, false);
+    for (uint32_t seed = 1; seed <= 40; ++seed) RandomWalk(seed, 2500, 0.4, false);
 }
 
 TEST(BoardRandomWalk, LongWalksForwardCommittingTheJournal) {
