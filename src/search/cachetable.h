@@ -1,0 +1,84 @@
+#pragma once
+// The cell array shared by CCache and CCacheTsume: sizing, clearing, probing and replacement.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "search/cachecell.h"
+#include "search/tableallocator.h"
+
+namespace marovan {
+
+// Probe modes: 1 one slot at (pack ^ hash) % cells; 2, 3 and 6 linear probing from hash % cells.
+enum CacheProbeMode : int {
+    kProbeSingle = 1,
+    kProbeTsumeOute = 2,
+    kProbeTsumeUke = 3,
+    kProbeSennichite = 6,
+};
+
+// New positions are no longer added to a linear-probing table at this fill, so chains stay short.
+inline constexpr int kCacheFullPercent = 90;
+
+template <class Cell>
+class CCacheTable {
+public:
+    CCacheTable() = default;
+    ~CCacheTable() { Release(); }
+    CCacheTable(const CCacheTable&) = delete;
+    CCacheTable& operator=(const CCacheTable&) = delete;
+
+    // Cells = bytes / cell size + 1 (+ 2 when that quotient is odd), always odd. Frees any previous
+    // array, logs the plan and the result, allocates and zeroes. False, with a log line, when the
+    // memory cannot be had; the table is then unusable until the next successful Init.
+    bool Init(size_t bytes, int probeMode, ITableAllocator* allocator = nullptr);
+    void Release();
+    bool IsReady() const { return m_pCells != nullptr; }
+
+    // Not while a search runs: these walk the array without the cell locks.
+    void Clear();
+    void SetZeroDepth();  // keeps the cells' moves for ordering, disables their cut-offs
+
+    // Copies the cell of the position into `out` under its lock. False when the position is absent.
+    // A linear-probing scan stops at an empty cell and never looks at more than every cell once.
+    bool Probe(const CCacheKey& key, Cell& out);
+    // Writes a cell (its key is in the cell) by the table's replacement rule; true when written.
+    // Single slot: an empty slot is taken, a valid one is overwritten when the new depth is at least
+    // the stored one, whatever position it holds. Linear probing: the position's own cell is
+    // overwritten by the same depth rule; a new position takes the first empty cell only while the
+    // table is below 90 % full.
+    bool Store(const Cell& cell);
+
+    uint32_t Cells() const { return m_nCells; }
+    uint32_t Used() const { return m_nUsed.load(std::memory_order_relaxed); }
+    uint64_t Collisions() const { return m_nCollisions.load(std::memory_order_relaxed); }
+    int ProbeMode() const { return m_nProbeMode; }
+    size_t Bytes() const { return static_cast<size_t>(m_nCells) * sizeof(Cell); }
+    int FillPercent() const {
+        return m_nCells == 0 ? 0 : static_cast<int>(static_cast<uint64_t>(Used()) * 100 / m_nCells);
+    }
+    bool IsFull() const { return FillPercent() >= kCacheFullPercent; }
+    // First slot looked at for a position.
+    uint32_t SlotOf(const CCacheKey& key) const;
+    // Copy of one slot, for statistics and tests; false without an array or out of range.
+    bool PeekSlot(uint32_t slot, Cell& out);
+
+    static uint32_t CellCountFor(size_t bytes);
+
+protected:
+    void CountCollision() { m_nCollisions.fetch_add(1, std::memory_order_relaxed); }
+
+    Cell* m_pCells = nullptr;
+    uint32_t m_nCells = 0;
+    int m_nProbeMode = kProbeSingle;
+    ITableAllocator* m_pAllocator = nullptr;
+    size_t m_nAllocated = 0;
+    // Statistics, written by every search thread: kept off the array pointer's cache line.
+    alignas(64) std::atomic<uint32_t> m_nUsed{0};
+    alignas(64) std::atomic<uint64_t> m_nCollisions{0};
+};
+
+extern template class CCacheTable<CCacheCell>;
+extern template class CCacheTable<CCacheTsumeCell>;
+
+}  // namespace marovan

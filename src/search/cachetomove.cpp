@@ -1,0 +1,144 @@
+// Turning a cell's stored move back into a move record, and the report when it does not fit.
+#include <cinttypes>
+#include <string>
+
+#include "board/movetemplate.h"
+#include "board/notation.h"
+#include "board/positiontext.h"
+#include "platform/output.h"
+#include "platform/strformat.h"
+#include "search/cachecell.h"
+
+namespace marovan {
+
+namespace {
+
+// Whether a rebuilt move can be played here: the rules a stored move must meet, short of pins (the
+// search finds those when it makes the move).
+bool FitsPosition(const CBoard& b, const CSST& m) {
+    const int side = b.m_nSide;
+    const int to = m.m_nAfterPos;
+    if (m.m_nSrcOwner != side || !IsBoardSquare(to) || m.m_nSrcIndex >= b.m_nKomaNum) return false;
+    const CKoma& k = b.m_Koma[m.m_nSrcIndex];
+    if (k.m_nKind != m.m_nSrcKind || k.m_nOwner != side || k.m_nPos != m.m_nSrcPos) return false;
+    if (m.IsDrop()) {
+        const int kind = m.m_nSrcKind;
+        if (kind < kRook || kind > kPawn || m.m_bAfterNari || k.m_bNari) return false;
+        if (b.m_Board[to] != kEmpty || IsDeadEnd(side, kind, to)) return false;
+        if (kind == kPawn && b.m_nFuFile[side][FileColumn(to)]) return false;
+        return b.m_nMochigomaNum[side][kind] > 0;
+    }
+    if (k.m_bNari != m.m_bSrcNari) return false;
+    const uint8_t reach = b.m_pKomaKiki[m.m_nSrcIndex][to];
+    if (reach == 0 || reach >= 128) return false;  // direct step or slide only
+    if (b.m_Board[to] != kEmpty && CodeOwner(b.m_BoardInfo[to]) == side) return false;
+    if (k.m_nKind == kKing && b.m_pKiki[side ^ 1][to] != 0) return false;
+    if (m.m_bAfterNari) {
+        if (k.m_bNari || !CanPromote(k.m_nKind)) return false;
+        if (!InZone(side, to) && !InZone(side, m.m_nSrcPos)) return false;
+    } else if (!k.m_bNari && IsDeadEnd(side, k.m_nKind, to)) {
+        return false;
+    }
+    return true;
+}
+
+// Square index to the column/row pair the report prints.
+int ReportX(int sq) { return (sq - 38) % 17; }
+int ReportY(int sq) { return (sq - 38) / 17; }
+
+enum class Source { kDrop, kBoard, kBoardWithPos };
+
+void Report(const CCacheCell& cell, const CBoard& b, const std::string& reason, Source source, int owner) {
+    const bool nari = (cell.m_nFlags & kCacheFlagAfterNari) != 0;
+    const bool srcNari = (cell.m_nFlags & kCacheFlagSrcNari) != 0;
+    std::string text = "\r\n----------------------------------------------------------\r\n";
+    text += "  ＊＊＊　CCacheCell::ハッシュに無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n";
+    text += reason;
+    text += GetBoardDiagram(b, false);
+    text += Format("  AfterX:%d AfterY:%d Nari:%d\r\n", ReportX(cell.m_nAfterPos), ReportY(cell.m_nAfterPos), nari);
+    text += Format("  ハッシュモード:%d  手番:%d  ハッシュの手番:%d ", cell.m_nMode, b.m_nSide, cell.m_nSide);
+    if (owner >= 0) text += Format("  駒のオーナー:%d", owner);
+    text += "\r\n";
+    const char* gap = " ";
+    switch (source) {
+        case Source::kDrop:
+            text += Format("  SrcKoma Kind:%d 持ち駒\r\n", cell.m_nSrcKind);
+            break;
+        case Source::kBoard:
+            text += Format("  SrcKoma Kind:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind, ReportX(cell.m_nSrcPos),
+                           ReportY(cell.m_nSrcPos), srcNari);
+            gap = "  ";
+            break;
+        case Source::kBoardWithPos:
+            text += Format("  SrcKoma Kind:%d SrcPos:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind, cell.m_nSrcPos,
+                           ReportX(cell.m_nSrcPos), ReportY(cell.m_nSrcPos), srcNari);
+            gap = "  ";
+            break;
+    }
+    text += Format("  BOARD HASH:%" PRIx64 "%sMochigomaPack:%u\r\n", b.m_nHash, gap, b.m_nMochigomaPack);
+    text += Format("  CACHE HASH:%" PRIx64 "%sMochigomaPack:%u\r\n", cell.m_nHash, gap, cell.m_nMochigomaPack);
+    text += "----------------------------------------------------------\r\n";
+    OutputError(text);
+}
+
+}  // namespace
+
+bool CCacheCell::ToMove(const CBoard& b, CSST& out) const {
+    out = CSST::Invalid();
+    if (m_nSrcKind == kCacheNoMoveKind) return true;
+    if (m_nAfterPos == kNoSquare) {
+        out = CSST::Pass(m_nSide);
+        return true;
+    }
+    const int side = m_nSide & 1;
+    CSST m;
+    Source source = Source::kBoard;
+    int owner = -1;
+    if (m_nSrcPos == kInHand) {
+        source = Source::kDrop;
+        const int id = m_nSrcKind >= kRook && m_nSrcKind <= kPawn ? b.LastHandPiece(m_nSrcKind, side) : -1;
+        if (id < 0) {
+            // The defence table's dominance look-up matches boards with other hands: expected, no report.
+            if (m_nMode == kCacheTsumeUke && b.m_nMochigomaPack != m_nMochigomaPack) return false;
+            Report(*this, b, "  持ち駒が見つからなかった\r\n", source, -1);
+            return false;
+        }
+        m.m_nSrcIndex = static_cast<uint8_t>(id);
+        m.m_nSrcKind = m_nSrcKind;
+        m.m_nSrcOwner = static_cast<uint8_t>(side);
+        m.m_nAfterPos = m_nAfterPos;
+    } else {
+        const int id = IsBoardSquare(m_nSrcPos) ? b.m_Board[m_nSrcPos] : kOffBoard;
+        if (id >= b.m_nKomaNum) {
+            Report(*this, b, "  指定場所に駒が無い\r\n", Source::kBoardWithPos, -1);
+            return false;
+        }
+        const CKoma& k = b.m_Koma[id];
+        if (k.m_nKind != m_nSrcKind || k.m_bNari != ((m_nFlags & kCacheFlagSrcNari) != 0)) {
+            Report(*this, b, "  指定場所に目的の駒が無い\r\n", source, k.m_nOwner);
+            return false;
+        }
+        owner = k.m_nOwner;
+        const bool promote = (m_nFlags & kCacheFlagAfterNari) != 0;
+        if (IsBoardSquare(m_nAfterPos)) {
+            m = MakeBoardMove(b, m_nSrcPos, m_nAfterPos, promote);
+        } else {
+            // Not a square at all: keep what the cell says so that the report can show it.
+            m.m_nSrcIndex = static_cast<uint8_t>(id);
+            m.m_nSrcKind = k.m_nKind;
+            m.m_nSrcOwner = k.m_nOwner;
+            m.m_nSrcPos = m_nSrcPos;
+            m.m_bSrcNari = k.m_bNari;
+            m.m_nAfterPos = m_nAfterPos;
+            m.m_bAfterNari = promote;
+        }
+    }
+    if (!FitsPosition(b, m)) {
+        Report(*this, b, "  指し手：" + GetString(m) + "\r\n", source, owner);
+        return false;
+    }
+    out = m;
+    return true;
+}
+
+}  // namespace marovan
