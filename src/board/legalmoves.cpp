@@ -1,93 +1,317 @@
 #include "board/legalmoves.h"
 
+#include "board/movegen_util.h"
 #include "board/movetemplate.h"
 
 namespace marovan {
 
 namespace {
 
-bool LeavesKingSafe(CBoard& b, const CSST& m) {
-    const CUndoInfo u = b.SaveUndo();
-    const int mover = m.m_nSrcOwner;
-    const bool kingTaken = b.Move(m) != 0;
-    const bool safe = kingTaken || b.Oute(mover ^ 1) == 0;
-    b.Undo(u, m);
-    return safe;
+// What the walk knows about the checks against the side to move.
+struct CCheckInfo {
+    int m_nCount = 0;         // direct attackers of the king
+    int m_nSquare = -1;       // square of the (last found) checker
+    int m_nLine = 0;          // offset of a single sliding checker's line toward the king, else 0
+    int m_nBeyond[2] = {-1, -1};  // squares behind the king on each sliding checker's line
+};
+
+CCheckInfo FindChecks(const CBoard& b, int me, int ksq) {
+    CCheckInfo c;
+    const int opp = me ^ 1;
+    if (ksq < 0 || b.m_pKiki[opp][ksq] == 0) return c;
+    const int n = b.m_pKiki[opp][ksq] < CBoard::kKikiListSize ? b.m_pKiki[opp][ksq] : CBoard::kKikiListSize;
+    const uint8_t* list = b.m_pKikiKomaList[opp][ksq];
+    for (int i = 0; i < n; ++i) {
+        const uint8_t e = b.m_pKomaKiki[list[i]][ksq];
+        if (!IsDirectEntry(e)) continue;
+        c.m_nSquare = b.m_Koma[list[i]].m_nPos;
+        if (e >= 2) {
+            const int off = DirOffset(e - 2, opp);
+            if (c.m_nCount < 2) c.m_nBeyond[c.m_nCount] = ksq + off;
+            c.m_nLine = off;
+        } else {
+            c.m_nLine = 0;
+        }
+        ++c.m_nCount;
+    }
+    if (c.m_nCount != 1) c.m_nLine = 0;
+    return c;
 }
 
-bool IsPawnDropMate(CBoard& b, const CSST& m) {
-    if (m.m_nSrcKind != kPawn || !m.IsDrop()) return false;
-    const CKoma* king = b.King(m.m_nSrcOwner ^ 1);
-    if (king == nullptr || !king->OnBoard()) return false;
-    if (m.m_nAfterPos + DirOffset(1, m.m_nSrcOwner) != king->m_nPos) return false;
-    const CUndoInfo u = b.SaveUndo();
-    b.Move(m);
-    const bool mate = !HasLegalMove(b);
-    b.Undo(u, m);
-    return mate;
-}
+// Walks the legal moves of the side to move, handing each to the sink (which may stop the walk by
+// returning true). kPolicy narrows the promotion choices to the search's policy.
+template <bool kPolicy, typename Sink>
+class CLegalWalk {
+public:
+    CLegalWalk(CBoard& b, Sink& sink) : m_b(b), m_sink(sink), m_me(b.m_nSide), m_opp(b.m_nSide ^ 1) {}
 
-// Board moves (with both promotion choices where allowed) and drops, before the king-safety test.
-template <typename Visit>
-bool ForEachCandidate(const CBoard& b, Visit visit) {
-    const int side = b.m_nSide;
-    for (int id = 0; id < b.m_nKomaNum; ++id) {
-        const CKoma& k = b.m_Koma[id];
-        if (k.m_nOwner != side || !k.OnBoard()) continue;
-        const int cls = MoveClass(k.m_bNari, k.m_nKind);
-        for (const int8_t* dp = kDirList[cls]; *dp >= 0; ++dp) {
-            const int power = kMovePower[cls][*dp];
-            const int off = DirOffset(*dp, side);
-            for (int to = k.m_nPos + off; b.m_Board[to] != kOffBoard; to += off) {
-                if (b.m_Board[to] != kEmpty && CodeOwner(b.m_BoardInfo[to]) == side) break;
-                const bool canPromote =
-                    !k.m_bNari && CanPromote(k.m_nKind) && (InZone(side, to) || InZone(side, k.m_nPos));
-                if (!(!k.m_bNari && IsDeadEnd(side, k.m_nKind, to))) {
-                    if (visit(MakeBoardMove(b, k.m_nPos, to, false))) return true;
-                }
-                if (canPromote && visit(MakeBoardMove(b, k.m_nPos, to, true))) return true;
-                if (power == 1 || b.m_Board[to] != kEmpty) break;
+    bool Run() {
+        m_nKing = KingSquare(m_b, m_me);
+        const CCheckInfo check = FindChecks(m_b, m_me, m_nKing);
+        if (check.m_nCount == 0) {
+            if (PieceMoves()) return true;
+            if (m_nKing >= 0 && KingMoves(check)) return true;
+            return Drops();
+        }
+        if (KingMoves(check)) return true;
+        if (check.m_nCount > 1) return false;
+        // A single checker: take it, or stand in its line.
+        if (MovesTo(check.m_nSquare)) return true;
+        if (check.m_nLine != 0) {
+            for (int t = m_nKing - check.m_nLine; t != check.m_nSquare; t -= check.m_nLine) {
+                if (MovesTo(t) || DropsOn(t)) return true;
             }
         }
+        return false;
     }
-    for (int kind = kRook; kind <= kPawn; ++kind) {
-        if (b.m_nMochigomaNum[side][kind] == 0) continue;
-        for (int to = 38; to <= 182; ++to) {
-            if (b.m_Board[to] != kEmpty || IsDeadEnd(side, kind, to)) continue;
-            if (kind == kPawn && b.m_nFuFile[side][FileColumn(to)]) continue;
-            if (visit(MakeDropMove(b, kind, to))) return true;
+
+private:
+    bool Emit(int from, int to, int kind, int nari) {
+        auto f = [&](bool promote) { return m_sink.Board(m_b, from, to, promote); };
+        if constexpr (kPolicy) {
+            return ForEachPolicyPromotion(m_me, kind, nari, from, to, f);
+        } else {
+            return ForEachLegalPromotion(m_me, kind, nari, from, to, f);
         }
     }
-    return false;
-}
+
+    bool PieceMoves() {
+        const CBoard& b = m_b;
+        for (int id = 0; id < b.m_nKomaNum; ++id) {
+            const CKoma& k = b.m_Koma[id];
+            if (k.m_nOwner != m_me || k.m_nPos == kInHand || k.m_nKind == kKing) continue;
+            const int from = k.m_nPos;
+            const int pin = PinOffset(b, m_me, m_nKing, from);
+            const int cls = MoveClass(k.m_bNari, k.m_nKind);
+            for (const int8_t* dp = kDirList[cls]; *dp >= 0; ++dp) {
+                const int off = DirOffset(*dp, m_me);
+                if (pin != 0 && off != pin && off != -pin) continue;
+                const bool slide = kMovePower[cls][*dp] == 2;
+                for (int to = from + off;; to += off) {
+                    const uint8_t c = b.m_Board[to];
+                    if (c == kOffBoard) break;
+                    if (c != kEmpty) {
+                        if (CodeOwner(b.m_BoardInfo[to]) != m_me && Emit(from, to, k.m_nKind, k.m_bNari)) return true;
+                        break;
+                    }
+                    if (Emit(from, to, k.m_nKind, k.m_bNari)) return true;
+                    if (!slide) break;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool KingMoves(const CCheckInfo& check) {
+        const CBoard& b = m_b;
+        for (int d = 0; d < 8; ++d) {
+            const int to = m_nKing + kDirOffset[d];
+            const uint8_t c = b.m_Board[to];
+            if (c == kOffBoard || b.m_pKiki[m_opp][to] != 0) continue;
+            if (c != kEmpty && CodeOwner(b.m_BoardInfo[to]) == m_me) continue;
+            if (to == check.m_nBeyond[0] || to == check.m_nBeyond[1]) continue;
+            if (m_sink.Board(m_b, m_nKing, to, false)) return true;
+        }
+        return false;
+    }
+
+    // Non-king moves onto sq (empty or the checker's square) by pieces that are not pinned. A pinned
+    // piece never answers a check: its line and the check's meet only at the king.
+    bool MovesTo(int sq) {
+        const CBoard& b = m_b;
+        const int n = b.m_pKiki[m_me][sq] < CBoard::kKikiListSize ? b.m_pKiki[m_me][sq] : CBoard::kKikiListSize;
+        for (int i = 0; i < n; ++i) {
+            const int id = b.m_pKikiKomaList[m_me][sq][i];
+            if (!IsDirectEntry(b.m_pKomaKiki[id][sq])) continue;
+            const CKoma& k = b.m_Koma[id];
+            if (k.m_nKind == kKing) continue;
+            if (PinOffset(b, m_me, m_nKing, k.m_nPos) != 0) continue;
+            if (Emit(k.m_nPos, sq, k.m_nKind, k.m_bNari)) return true;
+        }
+        return false;
+    }
+
+    // Square where a pawn drop would check the enemy king (the only drop that can be a pawn-drop mate).
+    int PawnMateSquare() const {
+        const int oking = KingSquare(m_b, m_opp);
+        return oking < 0 ? -1 : oking - DirOffset(1, m_me);
+    }
+
+    bool DropsOn(int sq) {
+        for (int kind = kRook; kind <= kPawn; ++kind) {
+            if (m_b.m_nMochigomaNum[m_me][kind] == 0 || !DropAllowed(m_b, m_me, kind, sq)) continue;
+            if (kind == kPawn && sq == PawnMateSquare() && IsPawnDropMate(m_b, sq)) continue;
+            if (m_sink.Drop(m_b, kind, sq)) return true;
+        }
+        return false;
+    }
+
+    bool Drops() {
+        const CBoard& b = m_b;
+        const int* hand = b.m_nMochigomaNum[m_me];
+        if (!(hand[kRook] | hand[kBishop] | hand[kGold] | hand[kSilver] | hand[kKnight] | hand[kLance] | hand[kPawn])) {
+            return false;
+        }
+        if constexpr (Sink::kCounting) {
+            // Count by rank and file instead of visiting every drop.
+            int rowEmpty[9] = {};
+            int fileEmpty[9] = {};  // empties off the last rank, by file column
+            for (int i = 0; i < 81; ++i) {
+                const int sq = kBoardSquares.sq[i];
+                if (b.m_Board[sq] != kEmpty) continue;
+                const int row = FarRowOf(m_me, sq);
+                ++rowEmpty[row];
+                if (row != 0) ++fileEmpty[FileColumn(sq)];
+            }
+            int all = 0;
+            for (int r = 0; r < 9; ++r) all += rowEmpty[r];
+            int n = 0;
+            for (int kind = kRook; kind <= kSilver; ++kind) {
+                if (hand[kind]) n += all;
+            }
+            if (hand[kKnight]) n += all - rowEmpty[0] - rowEmpty[1];
+            if (hand[kLance]) n += all - rowEmpty[0];
+            if (hand[kPawn]) {
+                for (int f = 0; f < 9; ++f) {
+                    if (!b.m_nFuFile[m_me][f]) n += fileEmpty[f];
+                }
+                const int mateSq = PawnMateSquare();
+                if (mateSq >= 0 && b.m_Board[mateSq] == kEmpty && DropAllowed(b, m_me, kPawn, mateSq) &&
+                    IsPawnDropMate(m_b, mateSq)) {
+                    --n;
+                }
+            }
+            m_sink.AddCount(n);
+            return false;
+        } else {
+            for (int i = 0; i < 81; ++i) {
+                const int sq = kBoardSquares.sq[i];
+                if (b.m_Board[sq] == kEmpty && DropsOn(sq)) return true;
+            }
+            return false;
+        }
+    }
+
+    CBoard& m_b;
+    Sink& m_sink;
+    const int m_me;
+    const int m_opp;
+    int m_nKing = -1;
+};
+
+struct CListSink {
+    static constexpr bool kCounting = false;
+    CSSTBase& m_out;
+    bool Board(const CBoard& b, int from, int to, bool promote) {
+        m_out.Add(MakeBoardMove(b, from, to, promote));
+        return false;
+    }
+    bool Drop(const CBoard& b, int kind, int to) {
+        m_out.Add(MakeDropMove(b, kind, to));
+        return false;
+    }
+};
+
+struct CCountSink {
+    static constexpr bool kCounting = true;
+    int m_nCount = 0;
+    bool Board(const CBoard&, int, int, bool) {
+        ++m_nCount;
+        return false;
+    }
+    bool Drop(const CBoard&, int, int) {
+        ++m_nCount;
+        return false;
+    }
+    void AddCount(int n) { m_nCount += n; }
+};
+
+struct CAnySink {
+    static constexpr bool kCounting = false;
+    bool Board(const CBoard&, int, int, bool) { return true; }
+    bool Drop(const CBoard&, int, int) { return true; }
+};
+
+// Looks for one move given by source, destination, promotion and drop kind.
+struct CFindSink {
+    static constexpr bool kCounting = false;
+    CSST& m_want;
+    bool m_bFound = false;
+    bool Board(const CBoard& b, int from, int to, bool promote) {
+        if (m_want.m_nSrcPos != from || m_want.m_nAfterPos != to || m_want.m_bAfterNari != (promote ? 1 : 0)) {
+            return false;
+        }
+        m_want = MakeBoardMove(b, from, to, promote);
+        m_bFound = true;
+        return true;
+    }
+    bool Drop(const CBoard& b, int kind, int to) {
+        if (!m_want.IsDrop() || m_want.m_nSrcKind != kind || m_want.m_nAfterPos != to || m_want.m_bAfterNari) {
+            return false;
+        }
+        m_want = MakeDropMove(b, kind, to);
+        m_bFound = true;
+        return true;
+    }
+};
 
 }  // namespace
 
+bool IsPawnDropMate(CBoard& board, int sq) {
+    const int me = board.m_nSide, opp = me ^ 1;
+    const int oking = KingSquare(board, opp);
+    if (oking < 0 || sq + DirOffset(1, me) != oking) return false;
+    // The king takes an unsupported pawn, or steps to a square we do not attack (the pawn only takes
+    // attacks away, so a square free now stays free).
+    if (board.m_pKiki[me][sq] == 0) return false;
+    for (int d = 0; d < 8; ++d) {
+        const int t = oking + kDirOffset[d];
+        if (t == sq || board.m_Board[t] == kOffBoard) continue;
+        if (board.m_Board[t] != kEmpty && CodeOwner(board.m_BoardInfo[t]) == opp) continue;
+        if (board.m_pKiki[me][t] == 0) return false;
+    }
+    const CSST m = MakeDropMove(board, kPawn, sq);
+    const CUndoInfo u = board.SaveUndo();
+    board.Move(m);
+    const bool mate = !HasLegalMove(board);
+    board.Undo(u, m);
+    return mate;
+}
+
 void GenerateLegalMoves(CBoard& board, CSSTBase& out) {
-    ForEachCandidate(board, [&](const CSST& m) {
-        if (LeavesKingSafe(board, m) && !IsPawnDropMate(board, m)) out.Add(m);
-        return false;
-    });
+    CListSink sink{out};
+    CLegalWalk<false, CListSink>(board, sink).Run();
+}
+
+void GeneratePolicyLegalMoves(CBoard& board, CSSTBase& out) {
+    CListSink sink{out};
+    CLegalWalk<true, CListSink>(board, sink).Run();
+}
+
+int CountLegalMoves(CBoard& board) {
+    CCountSink sink;
+    CLegalWalk<false, CCountSink>(board, sink).Run();
+    return sink.m_nCount;
+}
+
+int CountPolicyLegalMoves(CBoard& board) {
+    CCountSink sink;
+    CLegalWalk<true, CCountSink>(board, sink).Run();
+    return sink.m_nCount;
 }
 
 bool HasLegalMove(CBoard& board) {
-    // The pawn-drop test recurses here only for a king checked by a pawn, where no drop is legal.
-    return ForEachCandidate(board, [&](const CSST& m) { return LeavesKingSafe(board, m) && !IsPawnDropMate(board, m); });
+    CAnySink sink;
+    return CLegalWalk<false, CAnySink>(board, sink).Run();
 }
 
 bool IsLegalMove(CBoard& board, CSST& move) {
-    bool found = false;
-    ForEachCandidate(board, [&](const CSST& m) {
-        if (m.m_nSrcPos != move.m_nSrcPos || m.m_nAfterPos != move.m_nAfterPos || m.m_bAfterNari != move.m_bAfterNari) return false;
-        if (m.IsDrop() && m.m_nSrcKind != move.m_nSrcKind) return false;
-        if (!LeavesKingSafe(board, m) || IsPawnDropMate(board, m)) return true;
-        CSST filled = m;
-        filled.m_nStatus = kStatusMove;
-        move = filled;
-        found = true;
-        return true;
-    });
-    return found;
+    CSST want = move;
+    CFindSink sink{want};
+    CLegalWalk<false, CFindSink>(board, sink).Run();
+    if (!sink.m_bFound) return false;
+    move = want;
+    return true;
 }
 
 }  // namespace marovan
