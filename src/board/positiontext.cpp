@@ -70,7 +70,9 @@ std::string GetKomaText(const CKoma& koma) {
 
 std::string GetCodeText(uint8_t code) {
     std::string text = CodeOwner(code) ? "v" : " ";
-    return text + kKomaLetter[code & 15];
+    // Side 1's king is 王 here, so that two kings in a dump can be told apart.
+    const int index = CodeOwner(code) && CodeKind(code) == kKing ? 8 : code & 15;
+    return text + kKomaLetter[index];
 }
 
 std::string GetBoardDiagram(const CBoard& b, bool withTesuu) {
