@@ -217,18 +217,19 @@ int ExchangeOfMove(const CBoard& b, const CSST& m) {
         const int v = ExchangeValue(m.m_bGetNari, m.m_nGetKind);
         bal = a == 0 ? v : -v;
     }
-    if (!drop) {
-        const int pen = UncoverPenalty(b, mover, to, m.m_bAfterNari).m_nValue;
-        bal += a == 0 ? -pen : pen;
-    }
+    const CUncoverPenalty pen = drop ? CUncoverPenalty{} : UncoverPenalty(b, mover, to, m.m_bAfterNari);
+    const int penalty = a == 0 ? -pen.m_nValue : pen.m_nValue;
 
     int count[2] = {b.m_pKiki[0][to], b.m_pKiki[1][to]};
     if (!drop && b.m_pKomaKiki[mover][to] != 0) --count[a];
     const bool opened = !drop && b.m_pTobiKiki[opp][m.m_nSrcPos] != 0;
-    if (count[opp] == 0 && !opened) return bal;
+    if (count[opp] == 0 && !opened) return bal + penalty;
 
     Exchange ex{b, to, {}};
     CollectAttackers(b, to, ex.lists, drop ? -1 : mover);
+    // A slider that follows the piece down its line takes part in the recaptures below; charging
+    // its penalty as well would count the same loss twice.
+    bool concernJoins = false;
     if (opened) {
         // Opponent sliders through the source square reach the destination once the piece has left.
         const int from = m.m_nSrcPos;
@@ -241,12 +242,14 @@ int ExchangeOfMove(const CBoard& b, const CSST& m) {
             int sq = from + off;
             while (sq != to && b.m_Board[sq] == kEmpty) sq += off;
             if (sq != to) continue;
+            if (x == pen.m_nConcern) concernJoins = true;
             CAttackerList& list = ex.lists[opp];
             bool listed = false;
             for (int j = 0; j < list.m_nNum; ++j) listed = listed || list.m_List[j].m_nID == x;
             if (!listed && list.m_nNum < kMaxPieces) AddAttacker(b, to, list, x, false);
         }
     }
+    if (!concernJoins) bal += penalty;
     SortList(ex.lists[0]);
     SortList(ex.lists[1]);
     if (ex.lists[opp].m_nNum == 0) return bal;
