@@ -34,8 +34,8 @@ bool CCacheTable<Cell>::Init(size_t bytes, int probeMode, ITableAllocator* alloc
     m_nProbeMode = probeMode;
     m_pAllocator = alloc;
     m_nAllocated = total;
-    m_nUsed.store(0, std::memory_order_relaxed);
-    m_nCollisions.store(0, std::memory_order_relaxed);
+    m_nUsed.Reset();
+    m_nCollisions.Reset();
     Output(Format("   ハッシュサイズ:%3dMB セル数:%u\r\n", static_cast<int>(total >> 20), cells));
     return true;
 }
@@ -49,8 +49,8 @@ void CCacheTable<Cell>::Release() {
     m_pCells = nullptr;
     m_nCells = 0;
     m_nAllocated = 0;
-    m_nUsed.store(0, std::memory_order_relaxed);
-    m_nCollisions.store(0, std::memory_order_relaxed);
+    m_nUsed.Reset();
+    m_nCollisions.Reset();
 }
 
 template <class Cell>
@@ -61,8 +61,8 @@ void CCacheTable<Cell>::Clear() {
     }
     const Cell empty;
     for (uint32_t i = 0; i < m_nCells; ++i) m_pCells[i] = empty;
-    m_nUsed.store(0, std::memory_order_relaxed);
-    m_nCollisions.store(0, std::memory_order_relaxed);
+    m_nUsed.Reset();
+    m_nCollisions.Reset();
 }
 
 template <class Cell>
@@ -132,7 +132,7 @@ bool CCacheTable<Cell>::Store(const Cell& cell) {
         CSpinGuard guard(c.m_nLock);
         if (!c.IsValid()) {
             c = cell;
-            m_nUsed.fetch_add(1, std::memory_order_relaxed);
+            m_nUsed.Add();
             return true;
         }
         if (cell.m_nDepth < c.m_nDepth) return false;
@@ -148,7 +148,7 @@ bool CCacheTable<Cell>::Store(const Cell& cell) {
                 // Past 90 % no new position comes in, so that a probe always meets an empty cell soon.
                 if (IsFull()) return false;
                 c = cell;
-                m_nUsed.fetch_add(1, std::memory_order_relaxed);
+                m_nUsed.Add();
                 return true;
             }
             if (c.Matches(key)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "search/cachecell.h"
+#include "search/statcounter.h"
 #include "search/tableallocator.h"
 
 namespace marovan {
@@ -50,8 +51,8 @@ public:
     bool Store(const Cell& cell);
 
     uint32_t Cells() const { return m_nCells; }
-    uint32_t Used() const { return m_nUsed.load(std::memory_order_relaxed); }
-    uint64_t Collisions() const { return m_nCollisions.load(std::memory_order_relaxed); }
+    uint32_t Used() const { return static_cast<uint32_t>(m_nUsed.Load()); }
+    uint64_t Collisions() const { return m_nCollisions.Load(); }
     int ProbeMode() const { return m_nProbeMode; }
     size_t Bytes() const { return static_cast<size_t>(m_nCells) * sizeof(Cell); }
     int FillPercent() const {
@@ -66,16 +67,16 @@ public:
     static uint32_t CellCountFor(size_t bytes);
 
 protected:
-    void CountCollision() { m_nCollisions.fetch_add(1, std::memory_order_relaxed); }
+    void CountCollision() { m_nCollisions.Add(); }
 
     Cell* m_pCells = nullptr;
     uint32_t m_nCells = 0;
     int m_nProbeMode = kProbeSingle;
     ITableAllocator* m_pAllocator = nullptr;
     size_t m_nAllocated = 0;
-    // Statistics, written by every search thread: kept off the array pointer's cache line.
-    alignas(64) std::atomic<uint32_t> m_nUsed{0};
-    alignas(64) std::atomic<uint64_t> m_nCollisions{0};
+    // Written by every search thread. The used count also decides the 90 % rule, so it is exact.
+    CStatCounter m_nUsed;
+    CStatCounter m_nCollisions;
 };
 
 extern template class CCacheTable<CCacheCell>;

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <string>
 
+#include "board/movegen.h"
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
@@ -12,35 +13,6 @@
 namespace marovan {
 
 namespace {
-
-// Whether a rebuilt move can be played here: the rules a stored move must meet, short of pins (the
-// search finds those when it makes the move).
-bool FitsPosition(const CBoard& b, const CSST& m) {
-    const int side = b.m_nSide;
-    const int to = m.m_nAfterPos;
-    if (m.m_nSrcOwner != side || !IsBoardSquare(to) || m.m_nSrcIndex >= b.m_nKomaNum) return false;
-    const CKoma& k = b.m_Koma[m.m_nSrcIndex];
-    if (k.m_nKind != m.m_nSrcKind || k.m_nOwner != side || k.m_nPos != m.m_nSrcPos) return false;
-    if (m.IsDrop()) {
-        const int kind = m.m_nSrcKind;
-        if (kind < kRook || kind > kPawn || m.m_bAfterNari || k.m_bNari) return false;
-        if (b.m_Board[to] != kEmpty || IsDeadEnd(side, kind, to)) return false;
-        if (kind == kPawn && b.m_nFuFile[side][FileColumn(to)]) return false;
-        return b.m_nMochigomaNum[side][kind] > 0;
-    }
-    if (k.m_bNari != m.m_bSrcNari) return false;
-    const uint8_t reach = b.m_pKomaKiki[m.m_nSrcIndex][to];
-    if (reach == 0 || reach >= 128) return false;  // direct step or slide only
-    if (b.m_Board[to] != kEmpty && CodeOwner(b.m_BoardInfo[to]) == side) return false;
-    if (k.m_nKind == kKing && b.m_pKiki[side ^ 1][to] != 0) return false;
-    if (m.m_bAfterNari) {
-        if (k.m_bNari || !CanPromote(k.m_nKind)) return false;
-        if (!InZone(side, to) && !InZone(side, m.m_nSrcPos)) return false;
-    } else if (!k.m_bNari && IsDeadEnd(side, k.m_nKind, to)) {
-        return false;
-    }
-    return true;
-}
 
 // Square index to the column/row pair the report prints.
 int ReportX(int sq) { return (sq - 38) % 17; }
@@ -133,7 +105,7 @@ bool CCacheCell::ToMove(const CBoard& b, CSST& out) const {
             m.m_bAfterNari = promote;
         }
     }
-    if (!FitsPosition(b, m)) {
+    if (!IsValidInPosition(b, m)) {
         Report(*this, b, "  指し手：" + GetString(m) + "\r\n", source, owner);
         return false;
     }

@@ -30,7 +30,7 @@ void CEvalTPT::Release() {
         m_pAllocator->Free(m_pCells, sizeof(CEvalTPTCell) * kCells);
     }
     m_pCells = nullptr;
-    m_nUsed.store(0, std::memory_order_relaxed);
+    m_nUsed.Reset();
 }
 
 void CEvalTPT::Clear() {
@@ -39,7 +39,7 @@ void CEvalTPT::Clear() {
         return;
     }
     for (uint32_t i = 0; i < kCells; ++i) m_pCells[i].m_nSide = 255;
-    m_nUsed.store(0, std::memory_order_relaxed);
+    m_nUsed.Reset();
 }
 
 int CEvalTPT::Lookup(const CCacheKey& key) {
@@ -55,7 +55,7 @@ void CEvalTPT::Store(const CCacheKey& key, int value) {
     if (m_pCells == nullptr || value < -32768 || value > 32767) return;
     CEvalTPTCell& c = m_pCells[(key.m_nMochigomaPack ^ key.m_nHash) % kCells];
     CSpinGuard guard(c.m_nLock);
-    if (c.m_nSide == 255) m_nUsed.fetch_add(1, std::memory_order_relaxed);
+    if (c.m_nSide == 255) m_nUsed.Add();
     c.m_nHash = key.m_nHash;
     c.m_nMochigomaPack = key.m_nMochigomaPack;
     c.m_nValue = static_cast<int16_t>(value);

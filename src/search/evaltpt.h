@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "search/cachecell.h"
+#include "search/statcounter.h"
 #include "search/tableallocator.h"
 
 namespace marovan {
@@ -39,13 +40,13 @@ public:
     // Always overwrites the slot. A value outside 16 bits is not kept (it would come back wrong).
     void Store(const CCacheKey& key, int value);
 
-    uint32_t Used() const { return m_nUsed.load(std::memory_order_relaxed); }
+    uint32_t Used() const { return static_cast<uint32_t>(m_nUsed.Load()); }
     double FillPercent() const { return m_pCells ? Used() * 100.0 / kCells : 0.0; }
 
 private:
     CEvalTPTCell* m_pCells = nullptr;
     ITableAllocator* m_pAllocator = nullptr;
-    alignas(64) std::atomic<uint32_t> m_nUsed{0};
+    CStatCounter m_nUsed;
 };
 
 }  // namespace marovan
