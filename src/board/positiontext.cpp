@@ -27,6 +27,7 @@ const char* DiagramLetter(int nari, int kind) { return kind == kKing ? "玉" : k
 
 std::string KanjiCount(int n) {
     static const char* const kDigit[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    if (n < 0 || n >= 20) return std::to_string(n);  // only a broken board holds so many
     if (n < 10) return kDigit[n];
     return std::string("十") + kDigit[n - 10];
 }
