@@ -226,6 +226,39 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
     }
 }
 
+// Damaged texts (bytes changed, cut out or repeated) are either read as some sound position or
+// refused without touching the board.
+TEST(PositionText, DamagedTextsNeverBreakTheReaders) {
+    std::mt19937 rng(31);
+    auto source = std::make_unique<CBoard>();
+    auto b = std::make_unique<CBoard>();
+    auto start = Handicap(0);
+    COutputCapture quiet;
+    int accepted = 0;
+    for (int i = 0; i < 1500 && !HasFailure(); ++i) {
+        test::SetupRandomPosition(*source, rng);
+        const bool csa = i % 2 == 1;
+        std::string text = csa ? GetCSABoard(*source, true) : GetBoardDiagram(*source, true);
+        for (int n = 1 + rng() % 3; n > 0 && !text.empty(); --n) {
+            const size_t pos = rng() % text.size();
+            switch (rng() % 3) {
+                case 0: text[pos] = static_cast<char>(rng() % 256); break;
+                case 1: text.erase(pos, 1 + rng() % 8); break;
+                default: text.insert(pos, text.substr(pos, 1 + rng() % 40)); break;
+            }
+        }
+        *b = *start;
+        const int ok = csa ? ReadCSABoard(*b, text) : BoardInit(*b, text);
+        if (ok) {
+            ++accepted;
+            EXPECT_EQ(b->CheckConsistency(), 1) << text;
+        } else {
+            EXPECT_EQ(b->m_nHash, start->m_nHash) << text;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
 TEST(PositionText, LongLinesJustUnderTheLimitAreRead) {
     // 1023 bytes in CP932 is still a line; the reader counts CP932 bytes, not UTF-8 ones.
     const std::string comment = "*" + std::string(1022, 'x');

@@ -133,6 +133,40 @@ TEST(Sfen, RefusedTextsWriteOneLineAndChangeNothing) {
     }
 }
 
+TEST(Sfen, DamagedTextsAreReadSoundlyOrRefusedWithoutHarm) {
+    std::mt19937 rng(13);
+    auto source = std::make_unique<CBoard>();
+    auto b = std::make_unique<CBoard>();
+    auto start = Start();
+    COutputCapture quiet;
+    const std::string alphabet = "0123456789/+-* bwKRBGSNLPkrbgsnlpx";
+    int accepted = 0;
+    for (int i = 0; i < 3000 && !HasFailure(); ++i) {
+        test::SetupRandomPosition(*source, rng);
+        std::string text = GetStandardSFEN(*source);
+        for (int n = 1 + rng() % 2; n > 0 && !text.empty(); --n) {
+            const size_t pos = rng() % text.size();
+            if (rng() % 2) {
+                text[pos] = alphabet[rng() % alphabet.size()];
+            } else {
+                text.erase(pos, 1 + rng() % 3);
+            }
+        }
+        *b = *start;
+        if (ReadSFEN(*b, text)) {
+            ++accepted;
+            EXPECT_EQ(b->CheckConsistency(), 1) << text;
+            // Whatever was accepted writes back to a text that reads as the same position.
+            auto again = std::make_unique<CBoard>();
+            ASSERT_EQ(ReadSFEN(*again, GetStandardSFEN(*b)), 1) << text;
+            EXPECT_EQ(again->m_nHash, b->m_nHash) << text;
+        } else {
+            EXPECT_EQ(b->m_nHash, start->m_nHash) << text;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
 TEST(UsiMove, TextsOfBoardMovesPromotionsAndDrops) {
     auto b = Start();
     CSST m;
