@@ -1,0 +1,94 @@
+// marovan-cli convert IN OUT: converts a game record between KIF, KI2 and CSA.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "cli/command.h"
+#include "platform/text.h"
+#include "records/recordfile.h"
+
+namespace marovan::cli {
+
+namespace {
+
+constexpr const char* kUsage = "usage: marovan-cli convert IN OUT [--from FORMAT] [--to FORMAT]\n"
+                               "  FORMAT: kif, kifu, ki2, ki2u, csa (default: from the file name; required for -)\n"
+                               "  -  standard input / standard output\n";
+
+int Convert(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::string from, to;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size()) {
+            (args[i] == "--from" ? from : to) = args[i + 1];
+            ++i;
+        } else if (args[i].starts_with("--")) {
+            std::fputs(kUsage, stderr);
+            return kExitUsage;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+    const auto inKind = !from.empty() ? RecordKindFromName(from) : in == "-" ? std::nullopt : RecordKindFromPath(in);
+    const auto outKind = !to.empty() ? RecordKindFromName(to) : out == "-" ? std::nullopt : RecordKindFromPath(out);
+    if (!inKind || !outKind) {
+        std::fprintf(stderr, "marovan-cli convert: cannot tell the format of %s; use %s\n", !inKind ? in.c_str() : out.c_str(),
+                     !inKind ? "--from" : "--to");
+        return kExitUsage;
+    }
+
+    std::string bytes;
+    if (in == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        FILE* f = std::fopen(in.c_str(), "rb");
+        if (f == nullptr) {
+            std::fprintf(stderr, "marovan-cli convert: %sが開けません。\n", in.c_str());
+            return kExitRefused;
+        }
+        char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+
+    std::string text, error;
+    if (!DecodeRecordBytes(bytes, *inKind, text, &error, in == "-" ? "(標準入力)" : in)) {
+        std::fprintf(stderr, "marovan-cli convert: %s\n", error.c_str());
+        return kExitRefused;
+    }
+    auto rec = NewGameRecord();
+    if (!ReadRecordText(text, inKind->m_nFormat, *rec)) {
+        std::fprintf(stderr, "marovan-cli convert: %s: 読み込みに失敗しました。ファイル内容に問題があります。\n", in.c_str());
+        return kExitRefused;
+    }
+
+    const std::string written = WriteRecordText(*rec, outKind->m_nFormat);
+    if (out == "-") {
+        int missing = 0;
+        const std::string encoded = EncodeRecordText(written, *outKind, &missing);
+        std::fwrite(encoded.data(), 1, encoded.size(), stdout);
+        if (std::fflush(stdout) != 0) return kExitRefused;
+        if (missing > 0) std::fprintf(stderr, "marovan-cli convert: CP932にない文字%d個を「？」に置き換えました\n", missing);
+        return kExitOk;
+    }
+    if (!WriteTextFile(out, written, outKind->m_bUtf8, false, &error)) {
+        std::fprintf(stderr, "marovan-cli convert: %s\n", error.c_str());
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+CliCommand reg("convert", "convert IN OUT [--from F] [--to F]   convert a game record (kif, kifu, ki2, ki2u, csa; - for stdin/stdout)",
+               &Convert);
+
+}  // namespace
+
+}  // namespace marovan::cli
