@@ -10,10 +10,10 @@ namespace marovan {
 
 namespace {
 
+// A destination off the board would alias another move's bit: it counts as an overflow too.
 int UniqBit(const CSST& m) {
-    const int to = m.m_nAfterPos - 38;
-    if (to < 0) return CSSTUniq::kBits;
-    return m.m_nSrcIndex * 162 + ((to / 17) * 9 + to % 17) * 2 + m.m_bAfterNari;
+    if (!IsBoardSquare(m.m_nAfterPos)) return CSSTUniq::kBits;
+    return m.m_nSrcIndex * 162 + (RankRow(m.m_nAfterPos) * 9 + FileColumn(m.m_nAfterPos)) * 2 + m.m_bAfterNari;
 }
 
 std::string MemberLine(const CSST& m) {
@@ -38,7 +38,7 @@ bool CSSTUniq::Set(const CSST& move) {
         return added;
     }
     const int bit = UniqBit(move);
-    if (bit < 0 || bit >= kBits || (move.m_nAfterPos - 38) % 17 > 8) {
+    if (bit >= kBits) {
         OutputError("CSSTUniq::Set() オーバーフロー!!\r\n");
         return false;
     }
@@ -51,7 +51,7 @@ bool CSSTUniq::Set(const CSST& move) {
 bool CSSTUniq::isSet(const CSST& move) const {
     if (move.IsPass()) return m_bPass;
     const int bit = UniqBit(move);
-    if (bit < 0 || bit >= kBits || (move.m_nAfterPos - 38) % 17 > 8) {
+    if (bit >= kBits) {
         OutputError("CSSTUniq::isSet() オーバーフロー!!\r\n" + MemberLine(move) + GetString(move) + "\r\n");
         return false;
     }
