@@ -126,6 +126,16 @@ void CSSTGen::SetThreat() {
     }
 }
 
+void CSSTGen::SetThreatSST(const CSST& move) {
+    CSpinGuard guard(m_nLock);
+    m_ThreatSST = move;
+}
+
+void CSSTGen::SetPassScore(int score) {
+    CSpinGuard guard(m_nLock);
+    m_nPassScore = score;
+}
+
 bool CSSTGen::TakeListed(CSST& out, int phaseCode, const char* errorText) {
     if (m_nIndex < 0) return false;  // a list made at construction waits for its phase
     if (m_nIndex > m_List.m_nSize) {

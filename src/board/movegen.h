@@ -73,7 +73,7 @@ bool IsOute(CBoard& board, const CSST& move, bool* discovered = nullptr);
 bool IsValidInPosition(const CBoard& board, CSST& move);
 // A pawn drop that mates (打ち歩詰め).
 bool IsUchifuzume(CBoard& board, const CSST& move);
-// After the move the opponent has no evasion (the move mates, given that it checks).
+// The move checks and the opponent has no legal reply (or the move takes the king).
 bool NoEvasionAfter(CBoard& board, const CSST& move);
 // The mover is in check: a king move off the checker's line, a capture of a checker, or a
 // supported interposition.
@@ -151,8 +151,8 @@ public:
     // A pass showed a mate against the passer: search under the threat flag, cut less.
     void SetThreat();
     // The opponent's threat move (the reply that mated after a pass).
-    void SetThreatSST(const CSST& move) { m_ThreatSST = move; }
-    void SetPassScore(int score) { m_nPassScore = score; }
+    void SetThreatSST(const CSST& move);
+    void SetPassScore(int score);
 
     int CutScore() const { return m_nCutScore; }
     int Phase() const { return m_nPhase; }

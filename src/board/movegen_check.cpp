@@ -93,10 +93,14 @@ bool NoEvasionAfter(CBoard& b, const CSST& m) {
         b.Undo(u, m);
         return true;  // the king was taken
     }
-    alignas(CSST) unsigned char storage[600 * sizeof(CSST)];
-    CSSTBase evasions(reinterpret_cast<CSST*>(storage), 600);
-    GenEvasions(b, evasions, true);
-    const bool none = evasions.m_nSize == 0;
+    bool none = false;
+    if (b.InCheck()) {
+        // Every reply counts here, unsupported interpositions too: a mate claimed must be one.
+        alignas(CSST) unsigned char storage[600 * sizeof(CSST)];
+        CSSTBase evasions(reinterpret_cast<CSST*>(storage), 600);
+        GenEvasions(b, evasions, false);
+        none = evasions.m_nSize == 0;
+    }
     b.Undo(u, m);
     return none;
 }

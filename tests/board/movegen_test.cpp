@@ -223,14 +223,24 @@ TEST(MoveGen, SearchGeneratorsHandOutExactlyTheLegalMovesThePolicyKeeps) {
     EXPECT_GT(positions, 3000);
 }
 
-TEST(MoveGen, GivesCheckAgreesWithMakingTheMove) {
-    int discovered = 0;
+TEST(MoveGen, GivesCheckAndNoEvasionAgreeWithMakingTheMove) {
+    int discovered = 0, mates = 0;
     ForTestPositions([&](CBoard& b) {
         const int oking = KingSquare(b, b.m_nSide ^ 1);
         for (const CSST& m : PolicyReference(b)) {
             bool disc = false;
             const bool check = IsOute(b, m, &disc);
             ASSERT_EQ(check, ChecksAfterMaking(b, m));
+            if (check) {
+                const CUndoInfo u = b.SaveUndo();
+                b.Move(m);
+                const bool mated = !HasLegalMove(b);
+                b.Undo(u, m);
+                ASSERT_EQ(NoEvasionAfter(b, m), mated);
+                mates += mated;
+            } else {
+                ASSERT_FALSE(NoEvasionAfter(b, m));
+            }
             if (!disc) continue;
             ++discovered;
             // A discovered check comes from a piece behind, not from the moved one.
@@ -241,6 +251,7 @@ TEST(MoveGen, GivesCheckAgreesWithMakingTheMove) {
         }
     });
     EXPECT_GT(discovered, 10);
+    EXPECT_GT(mates, 10);
 }
 
 TEST(MoveGen, MateAttackerGetsEveryCheckAndOnlyChecks) {
