@@ -12,7 +12,15 @@ struct CCheckInfo {
     int m_nCount = 0;         // direct attackers of the king
     int m_nSquare = -1;       // square of the (last found) checker
     int m_nLine = 0;          // offset of a single sliding checker's line toward the king, else 0
-    int m_nBeyond[2] = {-1, -1};  // squares behind the king on each sliding checker's line
+    int m_nBeyondNum = 0;     // squares behind the king on the sliding checkers' lines
+    int m_nBeyond[8] = {};
+
+    bool IsBeyond(int sq) const {
+        for (int i = 0; i < m_nBeyondNum; ++i) {
+            if (m_nBeyond[i] == sq) return true;
+        }
+        return false;
+    }
 };
 
 CCheckInfo FindChecks(const CBoard& b, int me, int ksq) {
@@ -27,7 +35,7 @@ CCheckInfo FindChecks(const CBoard& b, int me, int ksq) {
         c.m_nSquare = b.m_Koma[list[i]].m_nPos;
         if (e >= 2) {
             const int off = DirOffset(e - 2, opp);
-            if (c.m_nCount < 2) c.m_nBeyond[c.m_nCount] = ksq + off;
+            if (c.m_nBeyondNum < 8) c.m_nBeyond[c.m_nBeyondNum++] = ksq + off;
             c.m_nLine = off;
         } else {
             c.m_nLine = 0;
@@ -109,7 +117,7 @@ private:
             const uint8_t c = b.m_Board[to];
             if (c == kOffBoard || b.m_pKiki[m_opp][to] != 0) continue;
             if (c != kEmpty && CodeOwner(b.m_BoardInfo[to]) == m_me) continue;
-            if (to == check.m_nBeyond[0] || to == check.m_nBeyond[1]) continue;
+            if (check.m_nBeyondNum != 0 && check.IsBeyond(to)) continue;
             if (m_sink.Board(m_b, m_nKing, to, false)) return true;
         }
         return false;

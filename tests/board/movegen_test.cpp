@@ -138,7 +138,8 @@ public:
             const int k0 = SquareIndex(1 + m_Rng() % 9, 5 + m_Rng() % 5);
             const int k1 = SquareIndex(1 + m_Rng() % 9, 1 + m_Rng() % 4);
             if (k0 == k1) continue;
-            place(0, kKing, 0, k0);
+            // Now and then side 0 plays without a king, as in a mate problem.
+            if (m_Rng() % 6 != 0) place(0, kKing, 0, k0);
             place(1, kKing, 0, k1);
             std::vector<int> kinds(std::begin(kKinds), std::end(kKinds));
             for (int i = 0; i < 18; ++i) kinds.push_back(kPawn);
@@ -297,6 +298,32 @@ TEST(MoveGen, MateDefenderCountsItsEvasionsBeforeHandingThemOut) {
         ASSERT_EQ(deep.EvasionCount(), static_cast<int>(some.size()));
     });
     EXPECT_GT(positions, 100);
+}
+
+TEST(MoveGen, CraftedChecksAndPinsMatchTheReference) {
+    struct Case {
+        const char* what;
+        const char* tokens;
+        int side;
+    } cases[] = {
+        {"triple check: lance, silver and bishop; no step along either line", "-OU23 +KY24 +GI34 +KA14 +OU98 -FU00", 1},
+        {"double check by rook and knight", "+OU59 -OU51 -HI55 -KE48 +KI00 +FU00", 0},
+        {"check with the interposer pinned by a bishop", "+OU59 -OU51 -HI52 +KI48 -KA26 +FU00 +KI00", 0},
+        {"mated: no move at all", "+OU19 -KI18 -KI28 -OU51 +HI00", 0},
+        {"horse check from a neighbour", "+OU59 -OU51 -UM48 +KI00", 0},
+        {"pinned rook slides along its pin", "+OU59 -OU51 +HI57 -HI53 -KA00", 0},
+    };
+    for (const Case& c : cases) {
+        CBoard b;
+        ASSERT_EQ(test::SetupFromTokens(b, c.tokens, c.side), 1) << c.what;
+        CSSTList600 legal;
+        GenerateLegalMoves(b, legal);
+        EXPECT_EQ(Keys(legal), Keys(test::BruteLegalMoves(b))) << c.what;
+        CSSTList600 search;
+        GenerateSearchMoves(b, search);
+        EXPECT_EQ(Keys(search), Keys(PolicyReference(b))) << c.what;
+        EXPECT_EQ(HasLegalMove(b), legal.m_nSize > 0) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
