@@ -25,7 +25,7 @@ bool IsRealMove(const CSST* m) { return m != nullptr && m->IsOrdinary(); }
 int PieceValue(const CKoma& k) { return kBoardValue[k.m_bNari][k.m_nKind]; }
 
 // The cut threshold of a normal node that is not in check.
-int NormalCutScore(const CSSTGenParam& p, int extUnit, int progress) {
+int NormalCutScore(const CSSTGenParam& p, int progress) {
     const double m = p.m_nRestPoint - 1.2 * p.m_nExtPoint;
     const double o = 10 - 2.5 * m;
     const int ply = p.m_nPly;
@@ -46,7 +46,6 @@ int NormalCutScore(const CSSTGenParam& p, int extUnit, int progress) {
     } else if (!p.m_bPV && !p.m_bFirstRootMove && ply >= 3 && m < 75) {
         cut = static_cast<int>(o);
     }
-    (void)extUnit;
     if (cut == CSSTGen::kNoCut) return cut;
     // Early in the game cut more, late less.
     cut += std::min(progress, 180) * 40 / 180 - 40;
@@ -67,7 +66,7 @@ CSSTGen::CSSTGen(CBoard& board, const CSSTGenParam& param) : m_Param(param) {
     m_Analysis.m_bInheritedThreat = param.m_bInheritedThreat;
     if (param.m_pKillers != nullptr) param.m_pKillers->CopyTo(m_Killers);
     if (param.m_nMode == kGenNormal && !param.m_bInCheck) {
-        m_nCutScore = NormalCutScore(param, m_nExtUnit, board.m_nProgress);
+        m_nCutScore = NormalCutScore(param, board.m_nProgress);
     }
     const bool stored = param.m_pCacheSST != nullptr && param.m_nListStart != kNoListStart;
     if (param.m_nMode == kGenTsumeOute) {
