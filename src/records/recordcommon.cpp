@@ -296,6 +296,7 @@ bool CKifHeaderReader::Handle(std::string_view line) {
             return false;
         }
         m_b.SetStart(*board, index);
+        m_nNamedHandicap = index;
         return true;
     }
     (void)m_bKi2;
@@ -315,7 +316,9 @@ bool CKifHeaderReader::FinishDiagram() {
         OutputError("\r\n");
         return false;
     }
-    m_b.SetStart(*board, CRecordBuilder::OtherPositionIndex(*board));
+    // A diagram of the handicap the header names keeps its index.
+    const bool named = m_nNamedHandicap > 0 && GetHandicapNumber(*board) == m_nNamedHandicap;
+    m_b.SetStart(*board, named ? m_nNamedHandicap : CRecordBuilder::OtherPositionIndex(*board));
     return true;
 }
 

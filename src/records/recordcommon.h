@@ -101,6 +101,7 @@ private:
     CRecordBuilder& m_b;
     bool m_bKi2;
     std::string m_Diagram;
+    int m_nNamedHandicap = 0;  // the handicap of the "手合割：" line
 };
 
 // --- result lines ("まで76手で先手の勝ち") ---
