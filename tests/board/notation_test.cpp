@@ -467,6 +467,31 @@ TEST(Notation, InternalTextReaderRefusesWhatWouldBreakTheBoard) {
     }
 }
 
+TEST(Notation, ReadersSurviveGarbage) {
+    // Texts stitched from the readers' own vocabulary, so that many get far into the parse.
+    const char* const parts[] = {"+", "-", "%", "0", "1", "5", "9", "7", "6", "FU", "OU", "--", "RY", ",T", ",", "'",
+                                 "x", " ", "歩", "金", "と", "王", "-", "打", "成", "パス", "TORYO", "\r"};
+    std::mt19937 rng(77);
+    auto b = StartBoard();
+    b->Move(Csa(*b, "+7776FU"));
+    b->CommitMoves();
+    const uint64_t hash = b->m_nHash;
+    COutputCapture quiet;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 8);
+        for (int k = 0; k < n; ++k) text += parts[rng() % std::size(parts)];
+        CSST m;
+        int seconds = 0;
+        if (ReadCSAMove(text, *b, m, &seconds) == CsaReadResult::kOk && m.IsOrdinary()) {
+            CSST legal = m;
+            EXPECT_TRUE(IsLegalMove(*b, legal)) << text;
+        }
+        ReadMoveString(text, *b, m);
+        ASSERT_EQ(b->m_nHash, hash) << text;
+    }
+}
+
 // Every legal move of many random positions: the internal and the CSA text read back to the same
 // move, and the KI2 texts of one position differ and read back to their own move.
 void CheckAllTexts(CBoard& b, const CSST& previous, int& moves) {
