@@ -164,7 +164,7 @@ int CTsume1::Run(CSST& out, Tsume1Proof* proof) {
             if (!OnBoard(sq) || !EmptyOrDefender(sq) || kikiT[sq] != 0 || kikiS[sq] == 0) continue;
             // Copied: trying a move rewrites the list while it is walked.
             uint8_t attackers[CBoard::kKikiListSize];
-            const int n = kikiS[sq];
+            const int n = kikiS[sq] < CBoard::kKikiListSize ? kikiS[sq] : CBoard::kKikiListSize;
             for (int a = 0; a < n; ++a) attackers[a] = m_b.m_pKikiKomaList[m_s][sq][a];
             for (int a = 0; a < n; ++a) {
                 const CKoma& k = m_b.m_Koma[attackers[a]];
