@@ -1,0 +1,86 @@
+#pragma once
+// The node procedure of the normal search (AlphaBeta) and its move loop (SearchMoves). Scores are
+// from Black's point of view at every ply: Black maximises, White minimises, nothing is negated.
+// Depth is counted in points: 15 are one nominal ply and a move costs its m_nDeductPoint.
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/sst.h"
+#include "search/search.h"
+
+namespace marovan {
+
+class CSSTGen;
+class CSSTKillerMoves;
+
+inline constexpr int kPointsPerPly = 15;
+inline constexpr int kMaxSearchPly = 63;      // a node this deep is a leaf
+inline constexpr int kThreatLeafShift = 80;   // a leaf under a mate threat moves this much against the mover
+inline constexpr int kScoreMatedBelow = 29900;  // a score this large or larger is a mate
+
+// The inputs of one node.
+struct CAlphaBetaArgs {
+    const CSST* m_pLastSST = nullptr;      // the move that led here (may be a pass)
+    const CSST* m_pLastLastSST = nullptr;  // the move before it
+    int m_nAlpha = -30000;
+    int m_nBeta = 30000;
+    int m_nRestPoint = 0;  // R: points left
+    int m_nExtPoint = 0;   // E: extension points spent on this path
+    int m_nPly = 1;        // root moves are searched at ply 1
+    CSSTKillerMoves* m_pKillers = nullptr;  // the killer list of this ply
+    void* m_pTree = nullptr;                // search-tree window node
+    bool m_bQuiet = false;            // inside a null-move search: no tree, no null move, no static cut
+    bool m_bForcedLeaf = false;       // two passes in a row
+    bool m_bEvasion = false;          // the last move answered a check
+    bool m_bInheritedThreat = false;  // the parent was found under a mate threat
+    bool m_bThreat = false;           // the node's threat flag as the caller sets it
+    bool m_bPV = false;
+    bool m_bFirstRoot = false;        // below the first root move
+};
+
+struct CAlphaBetaResult {
+    CSST m_BestSST;
+    bool m_bThreat = false;  // a mate threat was found here
+};
+
+// Searches the node; returns its score, or kScoreStopped / kScoreTimeOut.
+int AlphaBeta(CSearchWorker& worker, CBoard& board, const CAlphaBetaArgs& args, CAlphaBetaResult& result);
+
+// The state of a node's move loop. At a split node the helpers draw from the same generator and
+// narrow the same window.
+struct CMoveLoop {
+    CSSTGen* m_pGen = nullptr;
+    const CAlphaBetaArgs* m_pArgs = nullptr;
+    CSSTKillerMoves* m_pChildKillers = nullptr;  // the killer list the node keeps for its children
+    int m_nRestPoint = 0;  // R and E after the horizon rules
+    int m_nExtPoint = 0;
+    bool m_bInCheck = false;
+    bool m_bThreat = false;  // the node's threat flag
+    int m_nAlpha = 0;
+    int m_nBeta = 0;
+    int m_nBestScore = 0;
+    CSST m_BestSST;
+    int m_nRefCost = 0;     // m_nDeductPoint of the best move so far
+    int m_nTried = 0;
+    CSST m_FirstSST;        // handed out before the loop started; searched first
+    bool m_bFirstPending = false;
+};
+
+// Searches the moves of a node: with `allMoves` off only the first one. Returns the node's score
+// (fail-hard: alpha at a Black node, beta at a White node, the bound on a cut) or an abort value.
+int SearchMoves(CSearchWorker& worker, CBoard& board, CMoveLoop& loop, bool allMoves);
+
+// --- horizon predicates, for side `s` on the board as it stands ---
+
+// A square next to the other king where s is stronger, or a knight drop that would check there.
+bool KingZoneAttackTest(const CBoard& board, int s);
+// Some piece of the other side is attacked and undefended, or attacked by a cheaper kind of s.
+bool CanWinPiece(const CBoard& board, int s);
+// Some unpromoted piece of s can promote onto a square the other side does not hold.
+bool HasSafePromotion(const CBoard& board, int s);
+
+// Extension point unit U of a node at the horizon: 19 in the opening, 14 later, plus 35 on the PV
+// or 20 below the first root move.
+int ExtensionUnit(const CBoard& board, bool pv, bool firstRoot);
+
+}  // namespace marovan

@@ -1,0 +1,142 @@
+#pragma once
+// CSearch: the search context, made once at start-up — the tables and memories every search thread
+// shares, the evaluation parameters, the parameters of the running search and the copy of its root.
+// CSearchControl: the flags and clock of one running search that every node polls.
+// CSearchWorker: what a searching thread carries into the node procedures.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/sst.h"
+#include "eval/evaluate.h"
+#include "search/cachecell.h"
+#include "search/countermoves.h"
+#include "search/history.h"
+#include "search/searchdata.h"
+#include "search/searchtables.h"
+
+namespace marovan {
+
+class CShogiParamManager;
+struct CForm;
+
+// Stack of every thread that searches. The deepest search (63 normal plies, internal deepening
+// re-entering at the same ply, then a mate search of 64 plies below) was measured far below this.
+inline constexpr size_t kSearchStackBytes = size_t{64} << 20;
+
+// Values that travel up the search unchanged: every level returns at once when it sees one.
+inline constexpr int kScoreStopped = -100000000;
+inline constexpr int kScoreTimeOut = -100000001;
+inline bool IsAbortScore(int score) { return score == kScoreStopped || score == kScoreTimeOut; }
+
+// The search-tree window's side of the search. Nodes are the window's own handles; the search only
+// hands them back. Only called while tree output is on, never in quiet searches.
+class ISearchTree {
+public:
+    virtual ~ISearchTree() = default;
+    virtual void* AddChild(void* parent, const std::string& text) = 0;
+    virtual void Append(void* node, const std::string& text) = 0;
+};
+
+// The flags and clock of one running search. The flags are written by one thread and polled by all.
+struct CSearchControl {
+    std::atomic<int> m_bStopRequest{0};
+    std::atomic<int> m_bAbort{0};
+    std::atomic<int> m_bTimeOut{0};
+    std::chrono::steady_clock::time_point m_StartTime = std::chrono::steady_clock::now();
+    double m_dPonderCredit = 0;     // seconds not counted against the limit
+    double m_dPonderAllowance = 0;  // 120 s while pondering, else 0
+    double m_dTimeLimit = 0;        // seconds; 0 = none
+    int m_nMaxIteration = 0;
+    std::atomic<int> m_nRepLevel{0};            // current iteration, written into table cells
+    std::atomic<int> m_bPastFirstIteration{0};  // the time limit counts from the second iteration on
+    bool m_bFixedMove = false;                  // a root move was fixed in advance (analysis)
+    bool m_bTsumeMode = false;                  // the mate-solving root runs
+    std::atomic<int> m_bTreeOutput{0};
+    std::atomic<int> m_nProgress{0};            // percent of the current iteration's root moves
+
+    // Clears the flags and restarts the clock.
+    void Reset();
+    double Elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartTime).count();
+    }
+    bool Stopping() const {
+        return m_bTimeOut.load(std::memory_order_relaxed) != 0 || m_bStopRequest.load(std::memory_order_relaxed) != 0;
+    }
+};
+
+class CSearch {
+public:
+    static constexpr int kMaxRecord = 3000;
+
+    // The tables are sized with InitTables; the parameters may be null (the evaluation then sees zeros).
+    explicit CSearch(const CShogiParamManager* param);
+    CSearch(const CSearch&) = delete;
+    CSearch& operator=(const CSearch&) = delete;
+
+    // Sizes the tables from the installed memory and the HASH_SIZE setting (MB, 0 = automatic).
+    int InitTables(int installedMB, int settingMB, ITableAllocator* allocator = nullptr);
+
+    // The root: the game's start position and the moves played from it. False, with an error line,
+    // when a move cannot be played (the root is then left as it was).
+    bool SetRootPosition(const CBoard& start, const CSSTBase& moves);
+    // Tables and memories for a new search: clears what a search start clears, enters the game into
+    // the repetition table, clears both counter-move tables and the history.
+    void PrepareSearch(bool fixedMove);
+
+    CEvalContext EvalContext() { return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel}; }
+    int Evaluate(CBoard& board) { return marovan::Evaluate(EvalContext(), board, m_pForm[0], m_pForm[1], false); }
+    // One step of the shared noise generator: a value in -31..31.
+    int NextNoise();
+
+    // --- shared tables and memories ---
+    CSearchTables m_Tables;
+    CCounterMoves m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
+    CHistoryTable m_History;
+    const CShogiParamManager* m_pParam = nullptr;
+
+    // --- parameters of the running search ---
+    int m_nLevel = 24;
+    double m_dSecondsPerMove = 10;
+    int m_nRequestCode = 0;
+    bool m_bBook = false;
+    bool m_bRandom = false;
+    bool m_bContinuous = false;
+    bool m_bDrawAccept = false;
+    const CForm* m_pForm[2] = {nullptr, nullptr};
+    double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks
+    CSST m_ExcludedSST;                     // never chosen at the root (a repeated position with more in hand)
+
+    // --- the root and the game that led to it ---
+    int m_nRootSide = 0;
+    std::unique_ptr<CBoard> m_pRootBoard;
+    std::unique_ptr<CBoard> m_pRecordStart;
+    CSSTList<kMaxRecord> m_Record;
+    // The positions before each move of the game and the root itself, for the repetition classes.
+    std::vector<CPositionRecord> m_RecordPositions;
+
+    // --- the position chosen for investigation ("探索盤面の設定") ---
+    bool m_bInvestigate = false;
+    CCacheKey m_InvestigateKey;
+    int m_nInvestigateIteration = 0;
+
+    ISearchTree* m_pTree = nullptr;
+
+private:
+    std::atomic<uint32_t> m_nRandomState{1};
+};
+
+// What a searching thread carries into the node procedures.
+struct CSearchWorker {
+    CSearch* m_pSearch = nullptr;
+    CSearchControl* m_pControl = nullptr;
+    CSearchData* m_pSearchData = nullptr;
+    int m_nThreadID = 0;
+};
+
+}  // namespace marovan

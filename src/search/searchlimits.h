@@ -1,0 +1,40 @@
+#pragma once
+// What a thinking level allows: the per-level table (time limit, iterations, mate-search budgets,
+// horizon extension mode) and the limits of the mate-solving search.
+namespace marovan {
+
+inline constexpr int kLevelMin = 1;
+inline constexpr int kLevelMax = 37;
+inline constexpr int kLevelConfiguredSeconds = 34;  // the time limit is the configured seconds per move
+inline constexpr int kLevelNoLimit = 35;            // no time limit at all
+
+// Request codes of a search (who asked for it).
+inline constexpr int kRequestNormal = 0;   // plain normal search
+inline constexpr int kRequestProblem = 1;  // "詰め将棋回答": mate solving only
+inline constexpr int kRequestGame = 9;     // a game move or "次の一手回答"
+
+struct CLevelRow {
+    double m_dTimeLimit;     // seconds; 0 = none (level 34 takes the configured seconds instead)
+    int m_nMaxIteration;     // normal search, before the clock rules
+    int m_nRootMateBudget;   // budget of the root's mate-threat test
+    int m_nMateMaxIteration; // mate-solving search
+    int m_nHorizonMode;      // horizon extension mode of the node procedure
+};
+
+// The row of a level; levels outside 1..37 take the nearest one.
+const CLevelRow& LevelRow(int level);
+
+// The level's time limit in seconds with level 34's configured seconds filled in (0 = none).
+double LevelTimeLimit(int level, double secondsPerMove);
+
+struct CMateSearchLimits {
+    int m_nMaxIteration = 0;
+    double m_dTimeLimit = 0;  // seconds; 0 = none
+};
+
+// Limits of the mate-solving search: the level's maximum iteration and a fifth of its time limit
+// (level 34: the configured seconds, a fifth of them for game play), shortened at levels 31, 32, 36
+// and 37 as the engine's clock runs down. Logs "詰め将棋の制限時間:%.2f秒\r\n".
+CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode, double consumedSeconds);
+
+}  // namespace marovan
