@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "platform/infowindow.h"
 #include "search/cache.h"
@@ -79,8 +80,10 @@ void BM_NormalProbe(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["hit%"] = benchmark::Counter(100.0 * hits / std::max<int64_t>(state.iterations(), 1),
-                                                benchmark::Counter::kAvgThreads);
+    // A label, not a counter: the CSV reporter wants the same counters in every benchmark.
+    if (state.thread_index() == 0) {
+        state.SetLabel("hits " + std::to_string(100 * hits / std::max<int64_t>(state.iterations(), 1)) + "%");
+    }
 }
 BENCHMARK(BM_NormalProbe)->Threads(1)->Threads(2)->UseRealTime();
 

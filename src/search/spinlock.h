@@ -3,6 +3,7 @@
 // sections behind it are a handful of loads and stores, so spinning beats sleeping.
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -17,9 +18,19 @@ inline void SpinPause() {
 }
 
 // Takes the lock byte; spins on a plain load so that waiting threads do not bounce the cache line.
+// A holder that lost its processor (more threads than cores) would keep a pure spinner waiting for a
+// whole time slice, so after a short spin the waiter gives its processor away.
 inline void SpinLock(std::atomic<uint8_t>& lock) {
+    constexpr int kSpinsBeforeYield = 64;
+    int spins = 0;
     while (lock.exchange(1, std::memory_order_acquire) != 0) {
-        while (lock.load(std::memory_order_relaxed) != 0) SpinPause();
+        while (lock.load(std::memory_order_relaxed) != 0) {
+            if (++spins < kSpinsBeforeYield) {
+                SpinPause();
+            } else {
+                std::this_thread::yield();
+            }
+        }
     }
 }
 inline void SpinUnlock(std::atomic<uint8_t>& lock) { lock.store(0, std::memory_order_release); }
