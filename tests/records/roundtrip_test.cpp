@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -165,21 +166,25 @@ TEST(RoundTrip, CorpusRecordsConvertBetweenTheFormats) {
     EXPECT_GE(read, 55);
 }
 
-// Damaged texts never crash a reader, and a failed read leaves the record as it was.
+// Damaged texts never crash a reader, and a failed read leaves the record as it was. A longer run:
+// MAROVAN_FUZZ_ROUNDS=2000 MAROVAN_FUZZ_SEED=n (in a sanitizer build).
 TEST(RoundTrip, DamagedCorpusTextsAreHandledSoundly) {
     const auto dir = test::CorpusDir();
     if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
-    COutputCapture capture;
-    std::mt19937 rng(12);
+    COutputCapture capture(0);
+    const char* seed = std::getenv("MAROVAN_FUZZ_SEED");
+    const char* rounds = std::getenv("MAROVAN_FUZZ_ROUNDS");
+    const int roundCount = rounds ? std::atoi(rounds) : 12;
+    std::mt19937 rng(seed ? std::atoi(seed) : 12);
     auto kept = RecordFromUsi({"2g2f", "8c8d"});
     const std::string keptMoves = MovesText(*kept);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (++files % 3 != 0) continue;  // a third of the files is plenty
+        if (++files % 3 != 0 && !rounds) continue;  // a third of the files is plenty
         std::string text;
         const auto kind = RecordKindFromPath(entry.path());
         if (!kind || !DecodeRecordBytes(Slurp(entry.path()), *kind, text, nullptr)) continue;
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < roundCount; ++round) {
             std::string damaged = text;
             const int edits = 1 + static_cast<int>(rng() % 4);
             for (int e = 0; e < edits && !damaged.empty(); ++e) {
