@@ -1,0 +1,196 @@
+// Plays two USI engines against each other: every move checked for legality, mate, repetition
+// (with perpetual check), entering-king declarations, time and a move limit adjudicated.
+//
+// node match.mjs --a "CMD" --b "CMD" [--a-opt Name=Value ...] [--b-opt ...] [--games N]
+//                [--time MS] [--byoyomi MS] [--inc MS] [--max-plies N] [--openings FILE] [--log DIR]
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
+import {
+  Record, Color, JishogiDeclarationRule, JishogiDeclarationResult, judgeJishogiDeclaration, Square, PieceType,
+} from "tsshogi";
+
+function parseArgs(argv) {
+  const o = { a: null, b: null, aOpt: [], bOpt: [], games: 20, time: 10000, byoyomi: 1000, inc: 0,
+              maxPlies: 320, openings: null, log: null, margin: 500 };
+  for (let i = 0; i < argv.length; i++) {
+    const k = argv[i], v = argv[i + 1];
+    switch (k) {
+      case "--a": o.a = v; i++; break;
+      case "--b": o.b = v; i++; break;
+      case "--a-opt": o.aOpt.push(v); i++; break;
+      case "--b-opt": o.bOpt.push(v); i++; break;
+      case "--games": o.games = +v; i++; break;
+      case "--time": o.time = +v; i++; break;
+      case "--byoyomi": o.byoyomi = +v; i++; break;
+      case "--inc": o.inc = +v; i++; break;
+      case "--max-plies": o.maxPlies = +v; i++; break;
+      case "--openings": o.openings = v; i++; break;
+      case "--log": o.log = v; i++; break;
+      case "--margin": o.margin = +v; i++; break;
+      default: throw new Error(`unknown argument ${k}`);
+    }
+  }
+  if (!o.a || !o.b) throw new Error("--a and --b are required");
+  return o;
+}
+
+class UsiEngine {
+  constructor(name, command, options) {
+    this.name = name;
+    this.command = command;
+    this.options = options;
+    this.lines = [];
+    this.waiters = [];
+    this.proc = spawn("/bin/sh", ["-c", command], { stdio: ["pipe", "pipe", "inherit"] });
+    this.exited = false;
+    this.proc.on("exit", () => { this.exited = true; this.flush(); });
+    createInterface({ input: this.proc.stdout }).on("line", (line) => {
+      this.lines.push(line.trim());
+      this.flush();
+    });
+  }
+  send(line) { if (!this.exited) this.proc.stdin.write(line + "\n"); }
+  flush() {
+    for (const w of [...this.waiters]) {
+      const i = this.lines.findIndex(w.match);
+      if (i >= 0) {
+        const line = this.lines[i];
+        this.lines.splice(0, i + 1);
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        clearTimeout(w.timer);
+        w.resolve(line);
+      } else if (this.exited) {
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        clearTimeout(w.timer);
+        w.resolve(null);
+      }
+    }
+  }
+  // Resolves with the first line matching, or null on time-out or exit.
+  waitFor(match, timeoutMs) {
+    return new Promise((resolve) => {
+      const w = { match, resolve, timer: null };
+      w.timer = setTimeout(() => { this.waiters.splice(this.waiters.indexOf(w), 1); resolve(null); }, timeoutMs);
+      this.waiters.push(w);
+      this.flush();
+    });
+  }
+  async start() {
+    this.send("usi");
+    if (!(await this.waitFor((l) => l === "usiok", 10000))) throw new Error(`${this.name}: no usiok`);
+    for (const opt of this.options) {
+      const eq = opt.indexOf("=");
+      this.send(`setoption name ${opt.slice(0, eq)} value ${opt.slice(eq + 1)}`);
+    }
+    await this.ready();
+  }
+  async ready() {
+    this.lines = [];
+    this.send("isready");
+    if (!(await this.waitFor((l) => l === "readyok", 30000))) throw new Error(`${this.name}: no readyok`);
+  }
+  quit() { this.send("quit"); setTimeout(() => { if (!this.exited) this.proc.kill("SIGKILL"); }, 2000); }
+}
+
+// Whether the side to move has any legal move (tried over every source and destination).
+function hasLegalMove(position) {
+  const froms = [];
+  for (let f = 1; f <= 9; f++) for (let r = 1; r <= 9; r++) froms.push(new Square(f, r));
+  const hand = [PieceType.ROOK, PieceType.BISHOP, PieceType.GOLD, PieceType.SILVER, PieceType.KNIGHT,
+                PieceType.LANCE, PieceType.PAWN];
+  for (const from of [...froms, ...hand]) {
+    for (const to of froms) {
+      const m = position.createMove(from, to);
+      if (!m) continue;
+      if (position.isValidMove(m) || position.isValidMove(m.withPromote())) return true;
+    }
+  }
+  return false;
+}
+
+function colourName(c) { return c === Color.BLACK ? "black" : "white"; }
+
+async function playGame(engines, opening, opt, log) {
+  // engines[0] plays black.
+  const record = new Record();
+  const clocks = [opt.time, opt.time];
+  const usiMoves = [];
+  for (const u of opening) {
+    const m = record.position.createMoveByUSI(u);
+    if (!m || !record.position.isValidMove(m)) throw new Error(`bad opening move ${u}`);
+    record.append(m);
+    usiMoves.push(u);
+  }
+  for (const e of engines) { await e.ready(); e.send("usinewgame"); }
+  const finish = (winner, reason) => ({ winner, reason, plies: usiMoves.length, moves: usiMoves.join(" ") });
+  for (;;) {
+    const side = record.position.color === Color.BLACK ? 0 : 1;
+    const e = engines[side];
+    if (usiMoves.length >= opt.maxPlies) return finish(-1, "move limit");
+    const pos = usiMoves.length ? `position startpos moves ${usiMoves.join(" ")}` : "position startpos";
+    e.send(pos);
+    const go = opt.inc > 0
+      ? `go btime ${clocks[0]} wtime ${clocks[1]} binc ${opt.inc} winc ${opt.inc}`
+      : `go btime ${clocks[0]} wtime ${clocks[1]} byoyomi ${opt.byoyomi}`;
+    const started = Date.now();
+    e.send(go);
+    const allowed = clocks[side] + (opt.inc > 0 ? opt.inc : opt.byoyomi);
+    const line = await e.waitFor((l) => l.startsWith("bestmove"), allowed + opt.margin + 5000);
+    const used = Date.now() - started;
+    log.push(`${colourName(record.position.color)} ${e.name}: ${line} (${used} ms)`);
+    if (!line) return finish(1 - side, `${e.name} sent no move (exited or hung)`);
+    if (used > allowed + opt.margin) return finish(1 - side, `${e.name} lost on time (${used} ms > ${allowed} ms)`);
+    clocks[side] = opt.inc > 0 ? clocks[side] - used + opt.inc : Math.max(0, clocks[side] - used);
+    const usi = line.split(/\s+/)[1];
+    if (usi === "resign") return finish(1 - side, `${e.name} resigned`);
+    if (usi === "win") {
+      const result = judgeJishogiDeclaration(JishogiDeclarationRule.GENERAL27, record.position, record.position.color);
+      if (result === JishogiDeclarationResult.WIN) return finish(side, `${e.name} declared entering king`);
+      return finish(1 - side, `${e.name} declared entering king wrongly`);
+    }
+    const move = record.position.createMoveByUSI(usi);
+    if (!move || !record.position.isValidMove(move)) return finish(1 - side, `${e.name} played an illegal move ${usi}`);
+    record.append(move);
+    usiMoves.push(usi);
+    if (record.position.checked && !hasLegalMove(record.position)) return finish(side, `${e.name} mated`);
+    if (record.getRepetitionCount(record.position) >= 4) {
+      const perpetual = record.perpetualCheck;
+      if (perpetual === null) return finish(-1, "repetition");
+      const checker = perpetual === Color.BLACK ? 0 : 1;
+      return finish(1 - checker, `${engines[checker].name} perpetual check`);
+    }
+  }
+}
+
+async function main() {
+  const opt = parseArgs(process.argv.slice(2));
+  const openings = opt.openings
+    ? readFileSync(opt.openings, "utf8").split("\n").map((l) => l.trim()).filter((l) => l && !l.startsWith("#"))
+        .map((l) => l.split(/\s+/))
+    : [[]];
+  const a = new UsiEngine("A", opt.a, opt.aOpt);
+  const b = new UsiEngine("B", opt.b, opt.bOpt);
+  await a.start();
+  await b.start();
+  const score = { A: 0, B: 0, draw: 0, illegal: 0, time: 0 };
+  if (opt.log) mkdirSync(opt.log, { recursive: true });
+  for (let g = 0; g < opt.games; g++) {
+    const opening = openings[Math.floor(g / 2) % openings.length];
+    const engines = g % 2 === 0 ? [a, b] : [b, a];
+    const log = [];
+    const r = await playGame(engines, opening, opt, log);
+    const winner = r.winner < 0 ? "draw" : engines[r.winner].name;
+    score[winner]++;
+    if (/illegal/.test(r.reason)) score.illegal++;
+    if (/on time|no move/.test(r.reason)) score.time++;
+    console.log(`game ${g + 1}: black ${engines[0].name} white ${engines[1].name}: ` +
+                `${winner === "draw" ? "draw" : winner + " wins"} (${r.reason}, ${r.plies} plies)`);
+    if (opt.log) writeFileSync(`${opt.log}/game${g + 1}.txt`, `${log.join("\n")}\n\nmoves ${r.moves}\n`);
+  }
+  a.quit();
+  b.quit();
+  console.log(`score A ${score.A} B ${score.B} draws ${score.draw} illegal ${score.illegal} time-losses ${score.time}`);
+}
+
+main().catch((e) => { console.error(e.message); process.exit(1); });
