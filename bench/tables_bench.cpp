@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kNormalBytes = size_t{64} << 20;  // well beyond the caches, as in play
 constexpr size_t kMateBytes = size_t{16} << 20;
-constexpr uint64_t kKeySpace = 4'000'000;           // positions drawn from; about 1.4 per normal cell
+constexpr uint64_t kKeySpace = 4'000'000;  // positions drawn from; about 1.4 per normal cell
 
 struct CKeys {
     uint64_t x;
@@ -31,7 +31,9 @@ struct CKeys {
 };
 
 // A hash that spreads like the board's keys, from a small position number.
-uint64_t HashOf(uint64_t n) { return (n + 1) * 0xD6E8FEB86659FD93ull; }
+uint64_t HashOf(uint64_t n) {
+    return (n + 1) * 0xD6E8FEB86659FD93ull;
+}
 
 CCacheCell NormalCell(uint64_t n, int depth) {
     CCacheCell c;

@@ -53,15 +53,15 @@ inline constexpr int kMateScore = 30000;
 struct CCacheCell {
     uint64_t m_nHash = 0;
     uint32_t m_nMochigomaPack = 0;
-    int16_t m_nScore = 0;       // from Black's point of view
-    uint8_t m_nMode = 0;        // CacheMode of the writer
-    uint8_t m_nSide = 0;        // side to move of the position
-    uint8_t m_nDepth = 0;       // remaining search points; 0: never cut off from this cell
-    uint8_t m_nRepLevel = 0;    // iteration of the root search that wrote it
-    uint8_t m_nFlags = 0;       // kCacheFlag*
-    uint8_t m_nSrcKind = 0;     // stored move: kind, kCacheNoMoveKind for none
-    uint8_t m_nSrcPos = 0;      // stored move: source, kInHand for a drop
-    uint8_t m_nAfterPos = 0;    // stored move: destination, kNoSquare for a pass
+    int16_t m_nScore = 0;     // from Black's point of view
+    uint8_t m_nMode = 0;      // CacheMode of the writer
+    uint8_t m_nSide = 0;      // side to move of the position
+    uint8_t m_nDepth = 0;     // remaining search points; 0: never cut off from this cell
+    uint8_t m_nRepLevel = 0;  // iteration of the root search that wrote it
+    uint8_t m_nFlags = 0;     // kCacheFlag*
+    uint8_t m_nSrcKind = 0;   // stored move: kind, kCacheNoMoveKind for none
+    uint8_t m_nSrcPos = 0;    // stored move: source, kInHand for a drop
+    uint8_t m_nAfterPos = 0;  // stored move: destination, kNoSquare for a pass
     std::atomic<uint8_t> m_nLock{0};
     uint8_t m_nSpare = 0;
 
@@ -77,7 +77,8 @@ struct CCacheCell {
     bool Flag5() const { return (m_nFlags & kCacheFlag5) != 0; }
     bool HasMove() const { return m_nSrcKind != kCacheNoMoveKind; }
     bool Matches(const CCacheKey& k) const {
-        return IsValid() && m_nHash == k.m_nHash && m_nMochigomaPack == k.m_nMochigomaPack && m_nSide == k.m_nSide;
+        return IsValid() && m_nHash == k.m_nHash && m_nMochigomaPack == k.m_nMochigomaPack &&
+               m_nSide == k.m_nSide;
     }
     CCacheKey Key() const { return {m_nHash, m_nMochigomaPack, m_nSide}; }
 
@@ -117,7 +118,7 @@ inline constexpr uint32_t kNoListStart = 0xFFFFFFFFu;
 // One cell of CCacheTsume (32 bytes): a CCacheCell plus the position's move list in the move-list
 // store. m_nDepth holds the mate-search budget; m_nRepLevel is always 0.
 struct CCacheTsumeCell : CCacheCell {
-    uint8_t m_nListCount = 0;           // moves stored, at most 120
+    uint8_t m_nListCount = 0;              // moves stored, at most 120
     uint32_t m_nListStart = kNoListStart;  // first of them in CCacheSST; kNoListStart = no list
 
     bool HasList() const { return m_nListStart != kNoListStart; }

@@ -20,8 +20,12 @@ constexpr const char* kCollisionHead =
 constexpr const char* kStars = "************************************************************** \r\n";
 constexpr int kGetListMax = 600;
 
-int ReportX(int sq) { return (sq - 38) % 17; }
-int ReportY(int sq) { return (sq - 38) / 17; }
+int ReportX(int sq) {
+    return (sq - 38) % 17;
+}
+int ReportY(int sq) {
+    return (sq - 38) / 17;
+}
 
 }  // namespace
 
@@ -76,7 +80,9 @@ bool CCacheSSTCell::Unpack(const CBoard& b, CSST& out, bool report) const {
         if (b.LastHandPiece(kind, side) < 0) {
             if (report) {
                 OutputError(std::string(kDashes) + kCollisionHead +
-                            "  持ち駒が見つからなかった(詰め将棋モードで局面のみ一致（持駒は考慮しない）の場合は有り得る)\r\n");
+                            "  "
+                            "持ち駒が見つからなかった("
+                            "詰め将棋モードで局面のみ一致（持駒は考慮しない）の場合は有り得る)\r\n");
             }
             return false;
         }
@@ -93,9 +99,10 @@ bool CCacheSSTCell::Unpack(const CBoard& b, CSST& out, bool report) const {
         if (report) {
             std::string text = std::string(kDashes) + kCollisionHead;
             text += pieceThere ? "  指定場所に目的の駒が無い\r\n" : "  指定場所に駒が無い\r\n";
-            text += Format("  AfterX:%d AfterY:%d m_bAfterNari:%d\r\n", ReportX(to), ReportY(to), AfterNari());
-            text += Format("  SrcKoma m_nSrcKind:%d SrcX:%d SrcY:%d m_bSrcNari:%d\r\n", m_nSrcKind, ReportX(from),
-                           ReportY(from), haveNari);
+            text +=
+                Format("  AfterX:%d AfterY:%d m_bAfterNari:%d\r\n", ReportX(to), ReportY(to), AfterNari());
+            text += Format("  SrcKoma m_nSrcKind:%d SrcX:%d SrcY:%d m_bSrcNari:%d\r\n", m_nSrcKind,
+                           ReportX(from), ReportY(from), haveNari);
             if (pieceThere) {
                 const CKoma& k = b.m_Koma[id];
                 text += Format("  ki:%d ki:%d pk->m_nKind:%d pk->m_bNari:%d pk->m_nOwner:%d\r\n", id,
@@ -112,7 +119,8 @@ bool CCacheSSTCell::Unpack(const CBoard& b, CSST& out, bool report) const {
     if (b.m_Board[to] != kEmpty && CodeOwner(b.m_BoardInfo[to]) == side) return false;
     if (k.m_nKind == kKing && b.m_pKiki[side ^ 1][to] != 0) return false;
     bool promote = AfterNari();
-    if (promote && (haveNari || !CanPromote(k.m_nKind) || (!InZone(side, to) && !InZone(side, from)))) return false;
+    if (promote && (haveNari || !CanPromote(k.m_nKind) || (!InZone(side, to) && !InZone(side, from))))
+        return false;
     if (!promote && !haveNari && IsDeadEnd(side, k.m_nKind, to)) promote = true;
     out = MakeBoardMove(b, from, to, promote);
     return true;
@@ -121,8 +129,9 @@ bool CCacheSSTCell::Unpack(const CBoard& b, CSST& out, bool report) const {
 bool CCacheSST::Init(size_t bytes, ITableAllocator* allocator) {
     Release();
     const size_t cells = std::min<size_t>(bytes / sizeof(CCacheSSTCell), 0xFFFFFFFEu);
-    Output(Format("  局面表用指し手リスト サイズ:%dMB セル数:%d セルサイズ：%dBytes\r\n", static_cast<int>(bytes >> 20),
-                  static_cast<int>(cells), static_cast<int>(sizeof(CCacheSSTCell))));
+    Output(Format("  局面表用指し手リスト サイズ:%dMB セル数:%d セルサイズ：%dBytes\r\n",
+                  static_cast<int>(bytes >> 20), static_cast<int>(cells),
+                  static_cast<int>(sizeof(CCacheSSTCell))));
     ITableAllocator* alloc = allocator ? allocator : &DefaultTableAllocator();
     const size_t total = std::max<size_t>(cells, 1) * sizeof(CCacheSSTCell);
     void* p = alloc->Allocate(total);
@@ -130,8 +139,9 @@ bool CCacheSST::Init(size_t bytes, ITableAllocator* allocator) {
         OutputError(" CCacheSST::Init() 領域確保エラー\r\n");
         return false;
     }
-    m_pCells = std::uninitialized_value_construct_n(static_cast<CCacheSSTCell*>(p), total / sizeof(CCacheSSTCell)) -
-               total / sizeof(CCacheSSTCell);
+    m_pCells =
+        std::uninitialized_value_construct_n(static_cast<CCacheSSTCell*>(p), total / sizeof(CCacheSSTCell)) -
+        total / sizeof(CCacheSSTCell);
     m_pAllocator = alloc;
     m_nAllocated = total;
     m_nCapacity = static_cast<uint32_t>(cells);
@@ -206,8 +216,8 @@ bool CCacheSST::GetList(CSSTBase& list, const CBoard& board, uint32_t start, int
         if (!cells[i].Unpack(board, m, true)) {
             list.Clear();
             m_nErrors.fetch_add(1, std::memory_order_relaxed);
-            OutputError(std::string(kStars) + "CCacheSST::GetList() で指し手生成エラー ********************** \r\n" +
-                        kStars);
+            OutputError(std::string(kStars) +
+                        "CCacheSST::GetList() で指し手生成エラー ********************** \r\n" + kStars);
             return false;
         }
         list.Add(m);

@@ -15,8 +15,12 @@ namespace marovan {
 namespace {
 
 // Square index to the column/row pair the report prints.
-int ReportX(int sq) { return (sq - 38) % 17; }
-int ReportY(int sq) { return (sq - 38) / 17; }
+int ReportX(int sq) {
+    return (sq - 38) % 17;
+}
+int ReportY(int sq) {
+    return (sq - 38) / 17;
+}
 
 enum class Source { kDrop, kBoard, kBoardWithPos };
 
@@ -24,10 +28,14 @@ void Report(const CCacheCell& cell, const CBoard& b, const std::string& reason, 
     const bool nari = (cell.m_nFlags & kCacheFlagAfterNari) != 0;
     const bool srcNari = (cell.m_nFlags & kCacheFlagSrcNari) != 0;
     std::string text = "\r\n----------------------------------------------------------\r\n";
-    text += "  ＊＊＊　CCacheCell::ハッシュに無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n";
+    text +=
+        "  "
+        "＊＊＊　CCacheCell::ハッシュに無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>"
+        "＊＊＊\r\n";
     text += reason;
     text += GetBoardDiagram(b, false);
-    text += Format("  AfterX:%d AfterY:%d Nari:%d\r\n", ReportX(cell.m_nAfterPos), ReportY(cell.m_nAfterPos), nari);
+    text += Format("  AfterX:%d AfterY:%d Nari:%d\r\n", ReportX(cell.m_nAfterPos), ReportY(cell.m_nAfterPos),
+                   nari);
     text += Format("  ハッシュモード:%d  手番:%d  ハッシュの手番:%d ", cell.m_nMode, b.m_nSide, cell.m_nSide);
     if (owner >= 0) text += Format("  駒のオーナー:%d", owner);
     text += "\r\n";
@@ -37,18 +45,19 @@ void Report(const CCacheCell& cell, const CBoard& b, const std::string& reason, 
             text += Format("  SrcKoma Kind:%d 持ち駒\r\n", cell.m_nSrcKind);
             break;
         case Source::kBoard:
-            text += Format("  SrcKoma Kind:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind, ReportX(cell.m_nSrcPos),
-                           ReportY(cell.m_nSrcPos), srcNari);
+            text += Format("  SrcKoma Kind:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind,
+                           ReportX(cell.m_nSrcPos), ReportY(cell.m_nSrcPos), srcNari);
             gap = "  ";
             break;
         case Source::kBoardWithPos:
-            text += Format("  SrcKoma Kind:%d SrcPos:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind, cell.m_nSrcPos,
-                           ReportX(cell.m_nSrcPos), ReportY(cell.m_nSrcPos), srcNari);
+            text += Format("  SrcKoma Kind:%d SrcPos:%d SrcX:%d SrcY:%d Nari:%d\r\n", cell.m_nSrcKind,
+                           cell.m_nSrcPos, ReportX(cell.m_nSrcPos), ReportY(cell.m_nSrcPos), srcNari);
             gap = "  ";
             break;
     }
     text += Format("  BOARD HASH:%" PRIx64 "%sMochigomaPack:%u\r\n", b.m_nHash, gap, b.m_nMochigomaPack);
-    text += Format("  CACHE HASH:%" PRIx64 "%sMochigomaPack:%u\r\n", cell.m_nHash, gap, cell.m_nMochigomaPack);
+    text +=
+        Format("  CACHE HASH:%" PRIx64 "%sMochigomaPack:%u\r\n", cell.m_nHash, gap, cell.m_nMochigomaPack);
     text += "----------------------------------------------------------\r\n";
     OutputError(text);
 }

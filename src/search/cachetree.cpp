@@ -52,7 +52,8 @@ CTreePoints TreePoints(const CCacheCell* cell, int level, int n) {
 
 CTreeItem TreeItemText(const CSST& move, const CCacheCell* childCell, bool isCellMove) {
     CTreeItem item;
-    item.m_Text = GetString(move) + Format(" [%d, %d, %d]", move.m_nGenPhase, move.m_nScore, move.m_nDeductPoint);
+    item.m_Text =
+        GetString(move) + Format(" [%d, %d, %d]", move.m_nGenPhase, move.m_nScore, move.m_nDeductPoint);
     if (childCell != nullptr) {
         item.m_Text += Format("[%d, %d, %d, D:%d]", childCell->m_nScore, childCell->m_nDepth,
                               static_cast<int>(childCell->Bound()), childCell->m_nDepth);

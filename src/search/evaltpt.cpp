@@ -18,8 +18,8 @@ bool CEvalTPT::Init(ITableAllocator* allocator) {
     }
     m_pCells = std::uninitialized_value_construct_n(static_cast<CEvalTPTCell*>(p), kCells) - kCells;
     m_pAllocator = alloc;
-    Output(Format("   ハッシュサイズ:%3dMB セル数:%u\r\n", static_cast<int>((sizeof(CEvalTPTCell) * kCells) >> 20),
-                  kCells));
+    Output(Format("   ハッシュサイズ:%3dMB セル数:%u\r\n",
+                  static_cast<int>((sizeof(CEvalTPTCell) * kCells) >> 20), kCells));
     Clear();
     return true;
 }
@@ -47,7 +47,8 @@ int CEvalTPT::Lookup(const CCacheKey& key) {
     CEvalTPTCell& c = m_pCells[(key.m_nMochigomaPack ^ key.m_nHash) % kCells];
     // One lock a cell rather than one for the table: every thread evaluates all the time.
     CSpinGuard guard(c.m_nLock);
-    if (c.m_nSide != key.m_nSide || c.m_nHash != key.m_nHash || c.m_nMochigomaPack != key.m_nMochigomaPack) return kMiss;
+    if (c.m_nSide != key.m_nSide || c.m_nHash != key.m_nHash || c.m_nMochigomaPack != key.m_nMochigomaPack)
+        return kMiss;
     return c.m_nValue;
 }
 

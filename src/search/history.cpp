@@ -4,22 +4,27 @@
 
 namespace marovan {
 
-CHistoryTable::CHistoryTable() { Clear(); }
+CHistoryTable::CHistoryTable() {
+    Clear();
+}
 
 void CHistoryTable::Update(int ply, const CSST& move) {
     if (ply < 0 || ply >= kPlies || !move.IsOrdinary() || move.m_nSrcKind >= kKindNum ||
         !IsBoardSquare(move.m_nAfterPos)) {
         return;
     }
-    std::atomic<uint16_t>& c = m_Counter[ply][move.m_bSrcNari ? 1 : 0][move.m_nSrcKind][SquareIndex81(move.m_nAfterPos)];
+    std::atomic<uint16_t>& c =
+        m_Counter[ply][move.m_bSrcNari ? 1 : 0][move.m_nSrcKind][SquareIndex81(move.m_nAfterPos)];
     CSpinGuard guard(m_nLock);
     const uint16_t v = c.load(std::memory_order_relaxed);
     if (v != 65535) c.store(static_cast<uint16_t>(v + 1), std::memory_order_relaxed);
-    m_UpdateCount[ply].store(m_UpdateCount[ply].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    m_UpdateCount[ply].store(m_UpdateCount[ply].load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
 }
 
 int CHistoryTable::Value(int ply, int promoted, int kind, int square) const {
-    if (ply < 0 || ply >= kPlies || kind < 0 || kind >= kKindNum || square < 0 || square >= kSquares) return 0;
+    if (ply < 0 || ply >= kPlies || kind < 0 || kind >= kKindNum || square < 0 || square >= kSquares)
+        return 0;
     return m_Counter[ply][promoted ? 1 : 0][kind][square].load(std::memory_order_relaxed);
 }
 

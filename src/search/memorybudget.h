@@ -18,7 +18,7 @@ int HashBudgetMB(int installedMB, int settingMB);
 // mate-attack table, a quarter for the mate-defence table, 15 % for the move-list store (each
 // truncated to whole MB), one cell for the similar-mate table and 1 MB for the repetition table.
 struct CTableSizes {
-    size_t m_nNormal = 0;       // each of the two
+    size_t m_nNormal = 0;  // each of the two
     size_t m_nTsumeOute = 0;
     size_t m_nTsumeUke = 0;
     size_t m_nSimilar = 0;

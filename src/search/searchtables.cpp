@@ -55,8 +55,8 @@ void ReleaseShares(CSearchTables& t) {
 }  // namespace
 
 int CSearchTables::Init(int installedMB, int settingMB, ITableAllocator* allocator) {
-    Output(Format("搭載メモリ:%dMB　指定置換表サイズ：%dMB　セルサイズ：%dBytes　詰めセルサイズ：%dBytes\r\n", installedMB,
-                  settingMB, kCacheCellBytes, kCacheTsumeCellBytes));
+    Output(Format("搭載メモリ:%dMB　指定置換表サイズ：%dMB　セルサイズ：%dBytes　詰めセルサイズ：%dBytes\r\n",
+                  installedMB, settingMB, kCacheCellBytes, kCacheTsumeCellBytes));
     int budget = HashBudgetMB(installedMB, settingMB);
     for (;;) {
         Output(Format("確保する置換表サイズ：%dMB\r\n", budget));
@@ -66,13 +66,15 @@ int CSearchTables::Init(int installedMB, int settingMB, ITableAllocator* allocat
         ReleaseShares(*this);
         budget = std::max(budget / 2, kMinBudgetMB);
     }
-    Output(Format("評価値置換表　セルサイズ：%dBytes 置換表サイズ:%dMB\r\n", static_cast<int>(sizeof(CEvalTPTCell)),
+    Output(Format("評価値置換表　セルサイズ：%dBytes 置換表サイズ:%dMB\r\n",
+                  static_cast<int>(sizeof(CEvalTPTCell)),
                   static_cast<int>((sizeof(CEvalTPTCell) * CEvalTPT::kCells) >> 20)));
     if (!m_EvalTPT.Init(allocator)) OutputError("評価値置換表 メモリー確保失敗\r\n");
     return budget;
 }
 
-void CSearchTables::ClearForSearch(int level, bool fixedMove, std::chrono::steady_clock::time_point searchStart) {
+void CSearchTables::ClearForSearch(int level, bool fixedMove,
+                                   std::chrono::steady_clock::time_point searchStart) {
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - searchStart).count();
     };

@@ -28,13 +28,13 @@ struct CTableStats {
 
 class CSearchTables {
 public:
-    CCache m_CacheNormal[2];     // "通常(先手)", "通常(後手)": by the side to move
+    CCache m_CacheNormal[2];       // "通常(先手)", "通常(後手)": by the side to move
     CCacheTsume m_CacheTsumeOute;  // "詰め(攻め)"
     CCacheTsume m_CacheTsumeUke;   // "詰め(受け)"
-    CCache m_CacheSimilar;       // "類似詰め": one cell, only cleared and reported
-    CCache m_CacheSennichite;    // "千日手": positions of the game so far
-    CCacheSST m_CacheSST;        // "指し手リスト"
-    CEvalTPT m_EvalTPT;          // "評価値置換表"
+    CCache m_CacheSimilar;         // "類似詰め": one cell, only cleared and reported
+    CCache m_CacheSennichite;      // "千日手": positions of the game so far
+    CCacheSST m_CacheSST;          // "指し手リスト"
+    CEvalTPT m_EvalTPT;            // "評価値置換表"
 
     // Sizes and allocates every table from the installed memory and the HASH_SIZE setting, logging
     // each step. When a table cannot be had the whole budget is halved and tried again, down to

@@ -1,10 +1,11 @@
 // The position tables: sizing, replacement, probing, the 90 % rule and the bounded scans.
+#include "search/cache.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "platform/infowindow.h"
-#include "search/cache.h"
 #include "search/cachetsume.h"
 
 namespace marovan {
@@ -57,7 +58,7 @@ TEST(NormalTable, ProbeNeedsHashHandAndSide) {
 TEST(NormalTable, ReplacementByDepthWhateverPositionTheSlotHolds) {
     CCache t;
     ASSERT_TRUE(t.Init(24 * 10, kProbeSingle));  // 11 cells
-    const uint64_t a = 5, b = 5 + 11;             // same slot, different positions
+    const uint64_t a = 5, b = 5 + 11;            // same slot, different positions
     ASSERT_EQ(t.SlotOf({a, 0, 0}), t.SlotOf({b, 0, 0}));
     CCacheCell got;
 
@@ -99,8 +100,11 @@ TEST(CacheCellSet, BoundFromTheWindowAndTheMoveBytes) {
         int score, alpha, beta;
         CacheBound bound;
     };
-    const Case cases[] = {{-10, -10, 10, kBoundUpper}, {10, -10, 10, kBoundLower}, {0, -10, 10, kBoundExact},
-                          {-50, -10, 10, kBoundUpper}, {50, -10, 10, kBoundLower}};
+    const Case cases[] = {{-10, -10, 10, kBoundUpper},
+                          {10, -10, 10, kBoundLower},
+                          {0, -10, 10, kBoundExact},
+                          {-50, -10, 10, kBoundUpper},
+                          {50, -10, 10, kBoundLower}};
     for (const Case& k : cases) {
         CCacheCell c;
         c.Set(1, 2, k.score, k.alpha, k.beta, 0, kCacheNormal, 300, 4, true, CSST::Invalid());
@@ -125,7 +129,8 @@ TEST(MateTable, LinearProbingFindsEachOfAChain) {
     CCacheTsume t;
     ASSERT_TRUE(t.Init(32 * 100, kProbeTsumeOute));  // 101 cells
     // Three positions starting at the same slot end up side by side.
-    for (uint64_t i = 0; i < 3; ++i) ASSERT_TRUE(t.Store(TsumeCell(7 + 101 * i, 0, 0, kCacheTsumeOute, 3, 0)));
+    for (uint64_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(t.Store(TsumeCell(7 + 101 * i, 0, 0, kCacheTsumeOute, 3, 0)));
     CCacheTsumeCell got;
     for (uint64_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(t.Probe({7 + 101 * i, 0, 0}, got)) << i;
@@ -197,8 +202,13 @@ TEST(HandComparison, GuardBitsDecideDominance) {
         int order;
     };
     const Case cases[] = {
-        {pawn, pawn, 0},      {pawnGold, pawn, 1},  {pawn, pawnGold, -1}, {pawn, gold, -2},
-        {manyPawns, pawn, 1}, {none, manyPawns, -1}, {rooks, PackWithCount(0, kRook, 1), 1},
+        {pawn, pawn, 0},
+        {pawnGold, pawn, 1},
+        {pawn, pawnGold, -1},
+        {pawn, gold, -2},
+        {manyPawns, pawn, 1},
+        {none, manyPawns, -1},
+        {rooks, PackWithCount(0, kRook, 1), 1},
         {PackWithCount(rooks, kPawn, 3), PackWithCount(gold, kPawn, 2), -2},
     };
     for (const Case& c : cases) EXPECT_EQ(CompareHands(c.a, c.b), c.order) << std::hex << c.a << " " << c.b;
@@ -239,13 +249,16 @@ TEST(MateTable, DominanceOnHands) {
         ASSERT_TRUE(t.Store(TsumeCell(900, stored, c.side, c.mode, 5, c.score)));
         CCacheTsumeCell got;
         EXPECT_EQ(t.ProbeDominant({900, c.probe, static_cast<uint8_t>(c.side)}, got), c.hit)
-            << "mode " << c.mode << " side " << c.side << " score " << c.score << " probe " << std::hex << c.probe;
+            << "mode " << c.mode << " side " << c.side << " score " << c.score << " probe " << std::hex
+            << c.probe;
         if (c.hit) {
             EXPECT_EQ(got.m_nMochigomaPack, stored);
             EXPECT_EQ(got.m_nDepth, 5);
         }
-        EXPECT_FALSE(t.ProbeDominant({900, c.probe, static_cast<uint8_t>(c.side ^ 1)}, got)) << "side must match";
-        EXPECT_FALSE(t.Probe({900, c.probe, static_cast<uint8_t>(c.side)}, got)) << "exact look-up ignores dominance";
+        EXPECT_FALSE(t.ProbeDominant({900, c.probe, static_cast<uint8_t>(c.side ^ 1)}, got))
+            << "side must match";
+        EXPECT_FALSE(t.Probe({900, c.probe, static_cast<uint8_t>(c.side)}, got))
+            << "exact look-up ignores dominance";
     }
 }
 

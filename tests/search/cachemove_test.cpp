@@ -22,7 +22,8 @@ std::unique_ptr<CBoard> Position() {
     return b;
 }
 
-CCacheCell CellWith(const CBoard& b, int kind, int from, int to, int flags, int mode = kCacheNormal, int side = -1) {
+CCacheCell CellWith(const CBoard& b, int kind, int from, int to, int flags, int mode = kCacheNormal,
+                    int side = -1) {
     CCacheCell c;
     c.Set(b.m_nHash, b.m_nMochigomaPack, 0, INT_MIN, INT_MAX, side < 0 ? b.m_nSide : side, mode, 5, 1, false,
           CSST::Invalid());
@@ -70,11 +71,13 @@ TEST(CellToMove, MovesThatDoNotFitAreReportedAsMisses) {
     const Case cases[] = {
         {"empty source", kPawn, Sq(5, 6), Sq(5, 5), 0, "  指定場所に駒が無い\r\n"},
         {"other piece on the source", kBishop, Sq(2, 8), Sq(3, 7), 0, "  指定場所に目的の駒が無い\r\n"},
-        {"promoted flag differs", kRook, Sq(2, 8), Sq(2, 4), kCacheFlagSrcNari, "  指定場所に目的の駒が無い\r\n"},
+        {"promoted flag differs", kRook, Sq(2, 8), Sq(2, 4), kCacheFlagSrcNari,
+         "  指定場所に目的の駒が無い\r\n"},
         {"silver not in hand", kSilver, kInHand, Sq(5, 5), 0, "  持ち駒が見つからなかった\r\n"},
         {"rook cannot go diagonally", kRook, Sq(2, 8), Sq(1, 7), 0, "  指し手：飛17-28  \r\n"},
         {"rook cannot jump the pawn", kRook, Sq(2, 8), Sq(2, 2), 0, "  指し手：飛22-28  \r\n"},
-        {"promotion outside the zone", kRook, Sq(2, 8), Sq(2, 5), kCacheFlagAfterNari, "  指し手：飛25-28成\r\n"},
+        {"promotion outside the zone", kRook, Sq(2, 8), Sq(2, 5), kCacheFlagAfterNari,
+         "  指し手：飛25-28成\r\n"},
         {"drop on a piece", kGold, kInHand, Sq(2, 3), 0, "  指し手：金23-打  \r\n"},
     };
     auto b = Position();
@@ -83,7 +86,9 @@ TEST(CellToMove, MovesThatDoNotFitAreReportedAsMisses) {
         CSST m;
         EXPECT_FALSE(CellWith(*b, c.kind, c.from, c.to, c.flags).ToMove(*b, m)) << c.name;
         EXPECT_FALSE(m.IsValid()) << c.name;
-        EXPECT_TRUE(out.Contains("CCacheCell::ハッシュに無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n"))
+        EXPECT_TRUE(
+            out.Contains("CCacheCell::ハッシュに無効な指し手が登録されていた　<<<"
+                         "ハッシュが偶然合ってしまった？>>>＊＊＊\r\n"))
             << c.name;
         EXPECT_TRUE(out.Contains(c.reason)) << c.name << "\n" << out.Text();
         EXPECT_TRUE(out.Contains("  BOARD HASH:")) << c.name;
@@ -93,7 +98,8 @@ TEST(CellToMove, MovesThatDoNotFitAreReportedAsMisses) {
     CSST m;
     CCacheCell cell = CellWith(*b, kBishop, Sq(2, 8), Sq(3, 7), 0);
     EXPECT_FALSE(cell.ToMove(*b, m));
-    EXPECT_TRUE(out.Contains("  ハッシュモード:1  手番:0  ハッシュの手番:0   駒のオーナー:0\r\n")) << out.Text();
+    EXPECT_TRUE(out.Contains("  ハッシュモード:1  手番:0  ハッシュの手番:0   駒のオーナー:0\r\n"))
+        << out.Text();
     EXPECT_TRUE(out.Contains("  SrcKoma Kind:2 SrcX:7 SrcY:7 Nari:0\r\n"));
     EXPECT_TRUE(out.Contains("  AfterX:6 AfterY:6 Nari:0\r\n"));
 }
@@ -155,7 +161,8 @@ TEST(SSTCell, UnpackChecksAndCompletesPromotion) {
     EXPECT_EQ(out.Text(), "");
     // Reported: a drop on a piece, a second pawn on the file.
     EXPECT_FALSE(CCacheSSTCell::Pack(MakeDropMove(*b, kPawn, Sq(3, 3)), 0).Unpack(*b, m, true));
-    EXPECT_TRUE(out.Contains("  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　＊＊＊\r\n  打つ場所に駒がある\r\n"));
+    EXPECT_TRUE(out.Contains(
+        "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　＊＊＊\r\n  打つ場所に駒がある\r\n"));
     EXPECT_FALSE(CCacheSSTCell::Pack(MakeDropMove(*b, kPawn, Sq(1, 5)), 0).Unpack(*b, m, true));
     EXPECT_TRUE(out.Contains("  ２歩\r\n"));
     EXPECT_FALSE(CCacheSSTCell::Pack(MakeDropMove(*b, kPawn, Sq(1, 5)), 0).Unpack(*b, m, false));
@@ -241,9 +248,10 @@ TEST(SSTStore, GetListFailuresEmptyTheListAndAreCounted) {
     EXPECT_EQ(back.Size(), 0);
     EXPECT_EQ(store.Errors(), 1);
     EXPECT_TRUE(out.Contains("  指定場所に駒が無い\r\n"));
-    EXPECT_TRUE(out.Contains("************************************************************** \r\n"
-                             "CCacheSST::GetList() で指し手生成エラー ********************** \r\n"
-                             "************************************************************** \r\n"));
+    EXPECT_TRUE(
+        out.Contains("************************************************************** \r\n"
+                     "CCacheSST::GetList() で指し手生成エラー ********************** \r\n"
+                     "************************************************************** \r\n"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The tables across a game: clearing at the start of a search, the game record in the repetition
 // table, statistics, and the search-tree texts.
+#include "search/searchtables.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,7 +12,6 @@
 #include "board/notation.h"
 #include "platform/infowindow.h"
 #include "search/cachetree.h"
-#include "search/searchtables.h"
 #include "support/board_fixture.h"
 
 namespace marovan {
@@ -44,7 +45,8 @@ TEST_F(SearchTablesTest, StartOfSearchClearsByLevel) {
     const CCacheKey key = CCacheKey::Of(*b);
     ASSERT_TRUE(t.Normal(0).Store(NormalCell(*b, 40, CSST::Invalid())));
     CCacheTsumeCell mate;
-    mate.Set(key.m_nHash, key.m_nMochigomaPack, kMateScore, 0, kMateScore, 0, kCacheTsumeOute, 3, true, CSST::Invalid());
+    mate.Set(key.m_nHash, key.m_nMochigomaPack, kMateScore, 0, kMateScore, 0, kCacheTsumeOute, 3, true,
+             CSST::Invalid());
     ASSERT_TRUE(t.m_CacheTsumeOute.Store(mate));
     t.m_CacheSennichite.EnterRepetition(key, false);
     CSSTList8 list;
@@ -141,7 +143,8 @@ TEST(CacheTree, PointsAndPathReplay) {
         const CCacheCell* cell;
         int level, n, rest, extend;
     };
-    const Case cases[] = {{&cell, 10, 3, 44, 0}, {nullptr, 10, 3, 90, 0}, {nullptr, 2, 5, 0, 70}, {nullptr, 4, 3, 0, 0}};
+    const Case cases[] = {
+        {&cell, 10, 3, 44, 0}, {nullptr, 10, 3, 90, 0}, {nullptr, 2, 5, 0, 70}, {nullptr, 4, 3, 0, 0}};
     for (const Case& c : cases) {
         const CTreePoints p = TreePoints(c.cell, c.level, c.n);
         EXPECT_EQ(p.m_nRest, c.rest) << c.level << " " << c.n;
@@ -154,7 +157,8 @@ TEST(CacheTree, PointsAndPathReplay) {
     EXPECT_EQ(ReplayTreePath(*b, {GetString(m1), "", "歩34-33  "}, last), 1) << "an empty text ends the path";
     EXPECT_TRUE(last.SameMove(m1));
     EXPECT_EQ(b->m_nSide, 1);
-    EXPECT_EQ(ReplayTreePath(*b, {"歩34-33", "飛99-11"}, last), 1) << "padding ignored; an unknown move ends it";
+    EXPECT_EQ(ReplayTreePath(*b, {"歩34-33", "飛99-11"}, last), 1)
+        << "padding ignored; an unknown move ends it";
     EXPECT_EQ(last.m_nAfterPos, Sq(3, 4));
 }
 

@@ -19,16 +19,15 @@ TEST(HashBudget, FollowsTheSettingWithinTheMachine) {
         int installed, setting, budget;
     };
     const Case cases[] = {
-        {16384, 0, 400},    // automatic: half the memory, at most 400
-        {600, 0, 300},      // automatic on a small machine: half
-        {512, 400, 256},    // 256 MB stay free
-        {16384, 2000, 1200},
-        {16384, 10, 32},
-        {200, 100, 32},     // nothing to spare at all: the floor
-        {16384, -5, 32},    // a nonsense setting is held at the floor
+        {16384, 0, 400},                                       // automatic: half the memory, at most 400
+        {600, 0, 300},                                         // automatic on a small machine: half
+        {512, 400, 256},                                       // 256 MB stay free
+        {16384, 2000, 1200}, {16384, 10, 32}, {200, 100, 32},  // nothing to spare at all: the floor
+        {16384, -5, 32},                                       // a nonsense setting is held at the floor
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HashBudgetMB(c.installed, c.setting), c.budget) << c.installed << " MB, setting " << c.setting;
+        EXPECT_EQ(HashBudgetMB(c.installed, c.setting), c.budget)
+            << c.installed << " MB, setting " << c.setting;
     }
 }
 
@@ -71,7 +70,8 @@ TEST(SearchTablesInit, SmallBudgetAllocatesEveryTableAndLogsTheSteps) {
     COutputCapture out;
     CSearchTables t;
     EXPECT_EQ(t.Init(16384, 10), 32);
-    EXPECT_TRUE(out.Contains("搭載メモリ:16384MB　指定置換表サイズ：10MB　セルサイズ：24Bytes　詰めセルサイズ：32Bytes\r\n"));
+    EXPECT_TRUE(out.Contains(
+        "搭載メモリ:16384MB　指定置換表サイズ：10MB　セルサイズ：24Bytes　詰めセルサイズ：32Bytes\r\n"));
     EXPECT_TRUE(out.Contains("確保する置換表サイズ：32MB\r\n"));
     EXPECT_TRUE(out.Contains("  通常(先手)\r\n   確保予定 : ハッシュサイズ:  8MB セル数:349527\r\n"));
     EXPECT_TRUE(out.Contains("評価値置換表　セルサイズ：16Bytes 置換表サイズ:16MB\r\n"));

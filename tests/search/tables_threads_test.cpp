@@ -43,15 +43,17 @@ void RunThreads(Body body) {
 CCacheCell SelfCheckingCell(uint64_t hash, int depth) {
     CCacheCell c;
     c.Set(hash, static_cast<uint32_t>(hash * 3), static_cast<int>(hash % 20000), INT_MIN, INT_MAX,
-          static_cast<int>(hash & 1), kCacheNormal, depth, static_cast<int>(hash % 200), false, CSST::Invalid());
+          static_cast<int>(hash & 1), kCacheNormal, depth, static_cast<int>(hash % 200), false,
+          CSST::Invalid());
     c.m_nSrcKind = static_cast<uint8_t>(hash % 7);
     c.m_nAfterPos = static_cast<uint8_t>(hash % 250);
     return c;
 }
 
 bool Consistent(const CCacheCell& c) {
-    return c.m_nMochigomaPack == static_cast<uint32_t>(c.m_nHash * 3) && c.m_nScore == static_cast<int>(c.m_nHash % 20000) &&
-           c.m_nSide == (c.m_nHash & 1) && c.m_nRepLevel == c.m_nHash % 200 && c.m_nSrcKind == c.m_nHash % 7 &&
+    return c.m_nMochigomaPack == static_cast<uint32_t>(c.m_nHash * 3) &&
+           c.m_nScore == static_cast<int>(c.m_nHash % 20000) && c.m_nSide == (c.m_nHash & 1) &&
+           c.m_nRepLevel == c.m_nHash % 200 && c.m_nSrcKind == c.m_nHash % 7 &&
            c.m_nAfterPos == c.m_nHash % 250;
 }
 
@@ -105,7 +107,8 @@ TEST(TablesUnderThreads, MateTableChainsStayWholeAndBounded) {
             } else {
                 CCacheTsumeCell got;
                 if (t.ProbeDominant({hash, pack, 0}, got)) {
-                    if (got.m_nHash != hash || got.m_nListStart != got.m_nHash + got.m_nMochigomaPack) ++wrong;
+                    if (got.m_nHash != hash || got.m_nListStart != got.m_nHash + got.m_nMochigomaPack)
+                        ++wrong;
                 }
             }
         }
