@@ -30,7 +30,34 @@ constexpr int kClass[2][kKindNum] = {{-1, 0, 1, 2, 3, 4, 5, 6}, {-1, 7, 8, 2, 9,
 
 // A neighbour seen from a piece's owner, by kDirOffset index: 0 diagonally in front, 1 in front,
 // 2 beside, 3 behind, 4 diagonally behind.
-constexpr int kNeighbourRelation[8] = {0, 1, 0, 2, 2, 4, 3, 4};
+// The adjacent-pair term meets every pair once: from the piece on the smaller square toward these
+// four steps. kPairRelation[o][k] is the relation, seen from side o, of the neighbour one step k
+// away; seen from the neighbour's side the piece lies a step -k away, which for a side is what +k is
+// for the other side.
+constexpr int kPairStep[4] = {+1, +16, +17, +18};
+constexpr int kPairRelation[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
+
+// Piece class by board code (owner, promoted, kind); kNoClass for kings, empty and off-board cells.
+constexpr int kNoClass = 13;
+struct CCodeClassTable {
+    uint8_t cls[256];
+    constexpr CCodeClassTable() : cls{} {
+        for (int code = 0; code < 256; ++code) {
+            const int kind = code & 7, nari = (code >> 3) & 1;
+            cls[code] = code < 32 && kind != kKing ? static_cast<uint8_t>(kClass[nari][kind]) : kNoClass;
+        }
+    }
+};
+constexpr CCodeClassTable kCodeClass;
+
+// Attack state of a piece's square (T25): 0 no attack, 1 own only, 2 both equal, 3 both with own
+// more, 4 the enemy's more. Written without branches: the counts vary from piece to piece.
+constexpr int AttackState(int own, int enemy) {
+    const int more = enemy > own, none = enemy == 0, equal = enemy == own;
+    return more * 4 + (1 - more) * (none * (own != 0) + (1 - none) * (3 - equal));
+}
+static_assert(AttackState(0, 0) == 0 && AttackState(2, 0) == 1 && AttackState(3, 3) == 2 && AttackState(3, 1) == 3 &&
+              AttackState(1, 2) == 4 && AttackState(0, 1) == 4);
 
 // Weights of the pieces in hand for the mate-threat estimate, by kind.
 constexpr int kMateHandWeight[kKindNum] = {0, 5, 5, 7, 5, 3, 2, 1};
@@ -209,6 +236,15 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
     return s;
 }
 
+// What the pass over the pieces gathers for the terms that use it.
+struct CPieceSums {
+    int64_t m_nKpOwn = 0, m_nKpEnemyTurn = 0, m_nKpEnemy = 0, m_nKpAbs = 0;  // T20 before its factors
+    int64_t m_nPlace = 0, m_nAdjacent = 0;                                   // T23, T24
+    int64_t m_nState = 0, m_nOneSide = 0, m_nBishopPos = 0, m_nRookNear = 0;  // T25, T36, T32, T42
+    int m_nGuards[2] = {};                                                   // T46
+    int m_nPawns[2] = {};                                                    // T48: pawns on the board
+};
+
 // One evaluation. The terms are added in their fixed order; the level gates return the sum so far.
 class CEvaluator {
 public:
@@ -240,6 +276,7 @@ private:
     void Forms();
     void OpeningTable();
     bool Check();  // false: the side to move is mated
+    void PieceTerms(int depth);
     void KingPieceTables();
     void KingKing();
     void Kpp24();
@@ -261,6 +298,10 @@ private:
     CKingPlace m_King[2];
     CKingBox m_Box[2];
     int64_t m_nSum = 0;
+    // KomaIDs of the non-king pieces on the board, gathered once for the terms that visit them all.
+    uint8_t m_nPiece[kMaxPieces];
+    int m_nPieceNum = 0;
+    CPieceSums m_Sums;
 };
 
 // T1 hand material, T2 board material, T3 the best capture of the side to move.
@@ -278,6 +319,7 @@ void CEvaluator::Material() {
     for (int id = 0; id < m_Board.m_nKomaNum; ++id) {
         const CKoma& k = m_Board.m_Koma[id];
         if (!k.OnBoard() || k.m_nKind == kKing) continue;
+        m_nPiece[m_nPieceNum++] = static_cast<uint8_t>(id);
         board += Sign(k.m_nOwner) * m_Pc.Get(kKomaVal, k.m_nKind, k.m_bNari);
     }
     m_T.m_nT2 = Trunc(board * m_Blend.Opening());
@@ -438,28 +480,83 @@ bool CEvaluator::Check() {
     return true;
 }
 
-// T20 KP: every piece against its own king and against the enemy king.
-void CEvaluator::KingPieceTables() {
-    int64_t m = 0, e1 = 0, e2 = 0, a = 0;
-    for (int id = 0; id < m_Board.m_nKomaNum; ++id) {
-        const CKoma& k = m_Board.m_Koma[id];
-        if (!k.OnBoard() || k.m_nKind == kKing) continue;
-        const int o = k.m_nOwner, e = o ^ 1, s = Sign(o);
-        const int sq = k.m_nPos;
+// One pass over the pieces on the board for every term that visits them one by one: KP (depth 1),
+// placement and adjacent pairs (2), attack states and the per-kind counts of the later terms (3).
+void CEvaluator::PieceTerms(int depth) {
+    CPieceSums& p = m_Sums;
+    const CBoard& b = m_Board;
+    for (int i = 0; i < m_nPieceNum; ++i) {
+        const CKoma& k = b.m_Koma[m_nPiece[i]];
+        const int o = k.m_nOwner, e = o ^ 1, s = Sign(o), sq = k.m_nPos;
         const int cls = kClass[k.m_bNari][k.m_nKind];
+        const int ownKiki = b.m_pKiki[o][sq], enemyKiki = b.m_pKiki[e][sq];
+        const int attacks = (ownKiki != 0 ? 1 : 0) + (enemyKiki != 0 ? 2 : 0);
+        const int row = OwnRow(o, sq), col = OwnColumn(o, sq);  // the enemy sees 8 - row, 8 - col
+
+        // T20 KP.
         const CKingPlace& own = m_King[o];
         const CKingPlace& enemy = m_King[e];
-        const int row = OwnRow(o, sq), col = OwnColumn(o, sq);
-        m += s * m_Pc.Get(kKpRelOwn, cls, std::abs(col - own.m_nColumn), row - own.m_nRow + 8);
+        p.m_nKpOwn += s * m_Pc.Get(kKpRelOwn, cls, std::abs(col - own.m_nColumn), row - own.m_nRow + 8);
+        const int fd = std::abs(8 - col - enemy.m_nColumn), rd = 8 - row - enemy.m_nRow + 8;
+        p.m_nKpEnemyTurn += s * m_Pc.Get(kKpRelEnemy, o == m_nSide ? 0 : 1, cls, fd, rd, attacks);
+        p.m_nKpEnemy += s * m_Pc.Get(kKpRelEnemy, 2, cls, fd, rd, attacks);
+        if (own.m_nRow >= 5) p.m_nKpAbs += s * m_Pc.Get(kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
+        if (depth < 2) continue;
 
-        const int erow = OwnRow(e, sq), ecol = OwnColumn(e, sq);
-        const int attacks = (m_Board.m_pKiki[o][sq] != 0 ? 1 : 0) + (m_Board.m_pKiki[e][sq] != 0 ? 2 : 0);
-        const int fd = std::abs(ecol - enemy.m_nColumn), rd = erow - enemy.m_nRow + 8;
-        e1 += s * m_Pc.Get(kKpRelEnemy, o == m_nSide ? 0 : 1, cls, fd, rd, attacks);
-        e2 += s * m_Pc.Get(kKpRelEnemy, 2, cls, fd, rd, attacks);
+        // T23 placement.
+        p.m_nPlace += s * m_Pc.Get(kKomaPosKiki, cls, 9 * row + col, attacks);
+        // T24: each adjacent pair once, from the piece on the smaller square, in both pieces' views.
+        for (int n = 0; n < 4; ++n) {
+            const uint8_t code = b.m_BoardInfo[sq + kPairStep[n]];
+            const int ncls = kCodeClass.cls[code];
+            if (ncls == kNoClass) continue;  // empty, off the board or a king
+            const int no = CodeOwner(code);
+            const int relX = kPairRelation[o][n], relY = kPairRelation[no ^ 1][n];
+            if (no == o) {
+                p.m_nAdjacent += s * (m_Pc.Get(kAdjOwn, cls, ncls, relX) + m_Pc.Get(kAdjOwn, ncls, cls, relY));
+            } else {
+                p.m_nAdjacent += s * (m_Pc.Get(kAdjEnemy, o == m_nSide ? 0 : 1, cls, ncls, relX) -
+                                      m_Pc.Get(kAdjEnemy, no == m_nSide ? 0 : 1, ncls, cls, relY));
+            }
+        }
+        if (depth < 3) continue;
 
-        if (own.m_nRow >= 5) a += s * m_Pc.Get(kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
+        // T25 attack state.
+        const int st = AttackState(ownKiki, enemyKiki);
+        p.m_nState += s * (m_Pc.Get(kKikiState, cls, st) + m_Pc.Get(kKikiStateY, cls, st, row));
+        switch (k.m_nKind) {
+            case kPawn:  // T48 counts, T36 files without enemy pawns
+                ++p.m_nPawns[o];
+                if (!k.m_bNari && b.m_nFuFile[e][FileColumn(sq)] == 0) {
+                    p.m_nOneSide += s * m_Blend.Get(m_Phases, kFuRankOneSide, row);
+                }
+                break;
+            case kBishop: {  // T32 bishops on edge files and ranks
+                const int c = FileColumn(sq), r = RankRow(sq);
+                int pen = 0;
+                if (c == 0 || c == 8) pen -= 6;
+                if (c == 1 || c == 7) pen -= 3;
+                if (r == 0 || r == 8) pen -= 6;
+                if (r == 1 || r == 7) pen -= 3;
+                p.m_nBishopPos += s * pen;
+                break;
+            }
+            case kRook:  // T42 rook near its own king
+                if (own.m_bOnBoard) p.m_nRookNear += s * (Chebyshev(sq, own.m_nSq) - 8);
+                break;
+            case kGold:
+            case kSilver:  // T46 defenders near the own king
+                if (own.m_bOnBoard && Chebyshev(sq, own.m_nSq) <= 2) ++p.m_nGuards[o];
+                break;
+            default: break;
+        }
     }
+}
+
+// T20 KP: every piece against its own king and against the enemy king.
+void CEvaluator::KingPieceTables() {
+    PieceTerms(m_bBreakdown || m_Ctx.m_nLevel >= 7 ? 3 : m_Ctx.m_nLevel == 6 ? 2 : 1);
+    const int64_t m = m_Sums.m_nKpOwn, e1 = m_Sums.m_nKpEnemyTurn, e2 = m_Sums.m_nKpEnemy, a = m_Sums.m_nKpAbs;
     const double mm = m_Blend.m_nM;
     m_T.m_nKP[0] = Trunc((mm / 450 + 0.6) * m);
     m_T.m_nKP[1] = Trunc((mm / 300 + 0.2) * e1);
@@ -521,27 +618,7 @@ void CEvaluator::Kpp24() {
 
 // T23 piece placement, T24 adjacent pairs.
 void CEvaluator::Placement() {
-    int64_t place = 0, adjacent = 0;
-    for (int id = 0; id < m_Board.m_nKomaNum; ++id) {
-        const CKoma& k = m_Board.m_Koma[id];
-        if (!k.OnBoard() || k.m_nKind == kKing) continue;
-        const int o = k.m_nOwner, s = Sign(o), sq = k.m_nPos;
-        const int cls = kClass[k.m_bNari][k.m_nKind];
-        const int attacks = (m_Board.m_pKiki[o][sq] != 0 ? 1 : 0) + (m_Board.m_pKiki[o ^ 1][sq] != 0 ? 2 : 0);
-        place += s * m_Pc.Get(kKomaPosKiki, cls, 9 * OwnRow(o, sq) + OwnColumn(o, sq), attacks);
-
-        const int turn = o == m_nSide ? 0 : 1;
-        for (int d = 0; d < 8; ++d) {
-            const int nid = m_Board.m_Board[sq + DirOffset(d, o)];
-            if (nid >= kMaxPieces) continue;  // empty or off the board
-            const CKoma& n = m_Board.m_Koma[nid];
-            if (n.m_nKind == kKing) continue;
-            const int ncls = kClass[n.m_bNari][n.m_nKind];
-            const int rel = kNeighbourRelation[d];
-            adjacent += s * (n.m_nOwner == o ? m_Pc.Get(kAdjOwn, cls, ncls, rel)
-                                             : m_Pc.Get(kAdjEnemy, turn, cls, ncls, rel));
-        }
-    }
+    const int64_t place = m_Sums.m_nPlace, adjacent = m_Sums.m_nAdjacent;
     m_T.m_nT23 = Trunc(place * m_Blend.Fading());
     m_T.m_nT24 = Trunc(adjacent * m_Blend.Rising900());
     m_nSum += m_T.m_nT23 + m_T.m_nT24;
@@ -552,46 +629,10 @@ void CEvaluator::Remaining() {
     const CBoard& b = m_Board;
     const int stm = m_nSide, turnSign = Sign(stm);
 
-    // One pass over the pieces for the terms that look at each piece on its own.
-    int64_t state = 0, oneSide = 0, bishopPos = 0, rookNear = 0;
-    int guards[2] = {};
-    int pawnsOnBoard[2] = {};
-    for (int id = 0; id < b.m_nKomaNum; ++id) {
-        const CKoma& k = b.m_Koma[id];
-        if (!k.OnBoard() || k.m_nKind == kKing) continue;
-        const int o = k.m_nOwner, s = Sign(o), sq = k.m_nPos;
-        const int cls = kClass[k.m_bNari][k.m_nKind];
-        const int own = b.m_pKiki[o][sq], opp = b.m_pKiki[o ^ 1][sq];
-        const int st = own == 0 && opp == 0 ? 0 : opp == 0 ? 1 : opp > own ? 4 : opp == own ? 2 : 3;
-        state += s * (m_Pc.Get(kKikiState, cls, st) + m_Pc.Get(kKikiStateY, cls, st, OwnRow(o, sq)));
-
-        switch (k.m_nKind) {
-            case kPawn:
-                ++pawnsOnBoard[o];
-                if (!k.m_bNari && b.m_nFuFile[o ^ 1][FileColumn(sq)] == 0) {
-                    oneSide += s * m_Blend.Get(m_Phases, kFuRankOneSide, OwnRow(o, sq));
-                }
-                break;
-            case kBishop: {
-                const int c = FileColumn(sq), r = RankRow(sq);
-                int p = 0;
-                if (c == 0 || c == 8) p -= 6;
-                if (c == 1 || c == 7) p -= 3;
-                if (r == 0 || r == 8) p -= 6;
-                if (r == 1 || r == 7) p -= 3;
-                bishopPos += s * p;
-                break;
-            }
-            case kRook:
-                if (m_King[o].m_bOnBoard) rookNear += s * (Chebyshev(sq, m_King[o].m_nSq) - 8);
-                break;
-            case kGold:
-            case kSilver:
-                if (m_King[o].m_bOnBoard && Chebyshev(sq, m_King[o].m_nSq) <= 2) ++guards[o];
-                break;
-            default: break;
-        }
-    }
+    const int64_t state = m_Sums.m_nState, oneSide = m_Sums.m_nOneSide, bishopPos = m_Sums.m_nBishopPos,
+                  rookNear = m_Sums.m_nRookNear;
+    const int* guards = m_Sums.m_nGuards;
+    const int* pawnsOnBoard = m_Sums.m_nPawns;
 
     // T25 attack state per piece.
     m_T.m_nT25 = Trunc(state * m_Blend.Rising450());
