@@ -167,6 +167,18 @@ bool TimeUp(CSearchWorker& w, CSearchStats& st) {
 
 }  // namespace
 
+int NodeMateDepth(int rest, bool pv, int ply) {
+    int depth = static_cast<int>(std::floor(rest / 15.0 + 3.5));
+    if (pv) {
+        if (ply == 1) {
+            depth += 4;
+        } else if (rest > 30) {
+            depth += 2;
+        }
+    }
+    return std::max(depth, 4);
+}
+
 int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBetaResult& out) {
     CSearch& s = *w.m_pSearch;
     CSearchControl& ctl = *w.m_pControl;
@@ -357,15 +369,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
 
     // 11. The node's mate search.
     if (progress >= 160 && !inCheck && level >= 15) {
-        int depth = static_cast<int>(std::floor(R / 15.0 + 3.5));
-        if (pv) {
-            if (ply == 1) {
-                depth += 4;
-            } else if (R > 30) {
-                depth += 2;
-            }
-        }
-        depth = std::max(depth, 4);
+        const int depth = NodeMateDepth(R, pv, ply);
         const bool known = haveMateCell && mateCell.m_nDepth >= depth;
         const bool urgent = a.m_bInheritedThreat || a.m_bEvasion || pv;
         if (!known && (R > 20 || (R > 5 && urgent))) {
@@ -408,7 +412,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 12. The static cut-off.
     const bool quietTests = !pv && !a.m_bQuiet && !inCheck && !threat;
     if (R >= 106 && quietTests) {
-        const int margin = (progress * 120 / 180 + 80) * R / 15;
+        const int margin = StaticCutMargin(R, progress);
         const int ev = s.Evaluate(board);
         if (side == 0 && beta < kMate && ev - margin >= beta) return beta;
         if (side == 1 && alpha > -kMate && ev + margin <= alpha) return alpha;
@@ -422,13 +426,12 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         const CSST pass = CSST::Pass(side);
         const CUndoInfo undo = board.SaveUndo();
         board.Move(pass);
-        const int r = std::clamp(R / 3 + 15, 15, 30);
         CAlphaBetaArgs c;
         c.m_pLastSST = &pass;
         c.m_pLastLastSST = a.m_pLastSST;
         c.m_nAlpha = side == 0 ? beta - 1 : alpha;
         c.m_nBeta = side == 0 ? beta : alpha + 1;
-        c.m_nRestPoint = R - r - 40;
+        c.m_nRestPoint = NullMoveRestPoint(R);
         c.m_nExtPoint = E;
         c.m_nPly = ply + 1;
         c.m_pKillers = &childKillers;

@@ -70,6 +70,19 @@ struct CMoveLoop {
 // (fail-hard: alpha at a Black node, beta at a White node, the bound on a cut) or an abort value.
 int SearchMoves(CSearchWorker& worker, CBoard& board, CMoveLoop& loop, bool allMoves);
 
+// Points of the null-move child: the reduction R / 3 + 15 (kept within 15..30) and 40 more.
+constexpr int NullMoveRestPoint(int rest) {
+    const int r = rest / 3 + 15;
+    return rest - (r < 15 ? 15 : r > 30 ? 30 : r) - 40;
+}
+// Margin of the static cut-off at R points and progress p (capped at 180).
+constexpr int StaticCutMargin(int rest, int progress) {
+    const int p = progress > 180 ? 180 : progress;
+    return (p * 120 / 180 + 80) * rest / 15;
+}
+// Budget of a node's mate search: R / 15 + 3.5, more on the PV, at least 4.
+int NodeMateDepth(int rest, bool pv, int ply);
+
 // --- horizon predicates, for side `s` on the board as it stands ---
 
 // A square next to the other king where s is stronger, or a knight drop that would check there.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ namespace marovan {
 namespace {
 
 using test::LineEndsInMate;
+
+// Black mates at once with G*5b.
+constexpr const char* kMateInOne = "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l16p 1";
+// Black mates in five; no mate in one.
+constexpr const char* kMateInFive = "9/9/5k3/9/4G4/4P4/9/9/9 b 3G2r2b4s4n4l17p 1";
 using test::SearchHarness;
 
 struct Problem {
@@ -74,6 +80,158 @@ TEST(TsumeRoot, SolvesThePublicProblemsUpToNinePlies) {
         ++solved;
     }
     EXPECT_EQ(solved, 30);
+}
+
+
+class TsumeNodeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_pHarness = new SearchHarness(false); }
+    static void TearDownTestSuite() {
+        delete s_pHarness;
+        s_pHarness = nullptr;
+    }
+    static SearchHarness& h() { return *s_pHarness; }
+
+    // One mate-search node for the attacker `attacker` at `ply` with `budget`; counters from zero.
+    int Node(int attacker, int ply, int budget, CSST* mate = nullptr) {
+        int r = 0;
+        h().Data().m_Stats = CSearchStats{};
+        h().Run([&] {
+            CSSTKillerMoves killers;
+            CSST m;
+            r = AlphaBetaTsume(h().Worker(), h().Board(), nullptr, TsumeAlpha(attacker), TsumeBeta(attacker), budget,
+                               ply, killers, m);
+            if (mate != nullptr) *mate = m;
+        });
+        return r;
+    }
+    bool AttackCell(CCacheTsumeCell& cell) {
+        return h().Search().m_Tables.m_CacheTsumeOute.Probe(CCacheKey::Of(h().Board()), cell);
+    }
+    static SearchHarness* s_pHarness;
+};
+SearchHarness* TsumeNodeTest::s_pHarness = nullptr;
+
+TEST_F(TsumeNodeTest, OneEvasionKeepsTheBudgetAndTooManyEndTheLine) {
+    // White's king on 1a has one evasion (2a); then G*2b mates. Budget 1 is enough only because the
+    // single evasion costs nothing.
+    ASSERT_TRUE(h().SetPosition("8k/9/7P1/9/8R/9/9/9/4K4 w G 1"));
+    EXPECT_EQ(Node(0, 1, 1), 30000);
+    // Without the pawn on 2c the king has two evasions: more than budget 1, no result.
+    ASSERT_TRUE(h().SetPosition("8k/9/9/9/8R/9/9/9/4K4 w G 1"));
+    EXPECT_EQ(Node(0, 1, 1), 0);
+
+    // The king on 5e, checked along file 5, has five evasions.
+    const char* five = "9/9/9/9/4k4/9/3P5/9/4R3K w - 1";
+    ASSERT_TRUE(h().SetPosition(five));
+    EXPECT_EQ(Node(0, 1, 4), 0);
+    EXPECT_EQ(h().Data().m_Stats.m_nTsumeNodes, 1u);
+    CCacheTsumeCell cell;
+    ASSERT_TRUE(h().Search().m_Tables.m_CacheTsumeUke.Probe(CCacheKey::Of(h().Board()), cell));
+    EXPECT_EQ(cell.m_nDepth, 4);
+    EXPECT_EQ(cell.m_nListCount, 5);  // the evasions are kept for the next visit
+    ASSERT_TRUE(h().SetPosition(five));
+    Node(0, 1, 5);
+    EXPECT_GT(h().Data().m_Stats.m_nTsumeNodes, 1u);
+}
+
+TEST_F(TsumeNodeTest, ABoardRepeatedOnTheMatePathEndsTheLine) {
+    ASSERT_TRUE(h().SetPosition(kMateInFive));
+    CBoard& b = h().Board();
+    const MochigomaPack pack = b.m_nMochigomaPack;
+    struct Case {
+        MochigomaPack earlier;  // Black's hand when the board was seen two plies up
+        bool loop;
+    } cases[] = {
+        {pack, true},                                         // the same hands
+        {PackWithCount(pack, kGold, 2), true},                // Black had less: no progress either
+        {PackWithCount(pack, kGold, 3) + (1u << 24), false},  // Black had more: not a loop
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(h().SetPosition(kMateInFive));
+        h().Data().m_TsumePath[0] = {b.m_nHash, c.earlier, 0, 0};
+        const int r = Node(0, 2, 12);
+        if (c.loop) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(h().Data().m_Stats.m_nTsumeNodes, 1u);
+        } else {
+            EXPECT_EQ(r, 30000);
+        }
+    }
+}
+
+TEST_F(TsumeNodeTest, AnAttackerWithoutAnyCheckIsStoredForEveryBudget) {
+    ASSERT_TRUE(h().SetPosition("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
+    EXPECT_EQ(Node(0, 0, 3), 0);
+    CCacheTsumeCell cell;
+    ASSERT_TRUE(AttackCell(cell));
+    EXPECT_EQ(cell.m_nDepth, kTsumeNoCheckDepth);
+    EXPECT_EQ(cell.m_nScore, 0);
+    // A later probe with a far larger budget takes the stored result at once.
+    EXPECT_EQ(Node(0, 0, 60), 0);
+    EXPECT_EQ(h().Data().m_Stats.m_nTsumeNodes, 1u);
+    EXPECT_EQ(h().Data().m_Stats.m_nTsumeHashHits, 1u);
+}
+
+TEST_F(TsumeNodeTest, WhiteMatesWithTheMirroredWindow) {
+    // The mate-in-one position turned round: White drops the gold on 5h.
+    ASSERT_TRUE(h().SetPosition("9/9/9/9/9/9/4p4/9/4K4 w g2R2B3G4S4N4L16P 1"));
+    CSST mate;
+    EXPECT_EQ(Node(1, 0, 2, &mate), -30000);
+    EXPECT_EQ(GetUsiMove(mate), "G*5h");
+}
+
+TEST_F(TsumeNodeTest, ThreatCheckFindsTheMateThatAPassWouldAllow) {
+    ASSERT_TRUE(h().SetPosition("8k/9/9/9/9/9/P3p4/9/4K4 b 2r2b3g4s4n4l16p 1"));
+    CSSTList600 line;
+    int r = 0;
+    h().Run([&] { r = TsumeThreatCheck(h().Worker(), h().Board(), 3, &line); });
+    EXPECT_EQ(r, -30000);
+    ASSERT_GT(line.Size(), 0);
+    auto afterPass = std::make_unique<CBoard>(h().Board());
+    afterPass->Move(CSST::Pass(0));
+    EXPECT_TRUE(LineEndsInMate(*afterPass, std::vector<CSST>(line.begin(), line.end())));
+    // The start position is under no threat.
+    ASSERT_TRUE(h().SetPosition(kStartSFEN));
+    h().Run([&] { r = TsumeThreatCheck(h().Worker(), h().Board(), 3); });
+    EXPECT_EQ(r, 0);
+}
+
+TEST_F(TsumeNodeTest, MateSolvingWithoutAMoveEndsWithMinusOne) {
+    // White is already mated: nothing to search.
+    ASSERT_TRUE(h().SetPosition(kMateInOne, {"G*5b"}));
+    h().Search().m_nLevel = kLevelConfiguredSeconds;
+    CTsumeRootResult r;
+    h().Run([&] { r = TsumeRoot(h().Worker()); });
+    EXPECT_EQ(r.m_nOutcome, -1);
+    EXPECT_FALSE(r.m_bMate);
+}
+
+TEST(MateSearchLimits, ByLevelRequestAndClock) {
+    struct Case {
+        int level;
+        double perMove;
+        int request;
+        double consumed;
+        int iterations;
+        double seconds;
+    } cases[] = {
+        {34, 10, kRequestProblem, 0, 64, 10},  // the configured seconds, 64 iterations
+        {34, 10, kRequestGame, 0, 64, 2},      // a fifth of them in a game
+        {24, 10, kRequestGame, 0, 22, 0.26},   // a fifth of the level's 1.3 s
+        {35, 10, kRequestGame, 0, 26, 0},      // no limit
+        {31, 10, kRequestGame, 700, 12, 1.2},  // the clock has run down
+        {31, 10, kRequestGame, 500, 20, 17.7 / 5},
+        {32, 10, kRequestGame, 1500, 6, 0.3},
+        {36, 10, kRequestGame, 845, 10, 1},
+        {37, 10, kRequestGame, 5500, 18, 4},
+        {37, 10, kRequestGame, 5300, 24, 36},
+    };
+    for (const Case& c : cases) {
+        const CMateSearchLimits l = GetMateSearchLimits(c.level, c.perMove, c.request, c.consumed);
+        EXPECT_EQ(l.m_nMaxIteration, c.iterations) << c.level << " " << c.consumed;
+        EXPECT_NEAR(l.m_dTimeLimit, c.seconds, 1e-9) << c.level << " " << c.consumed;
+    }
 }
 
 }  // namespace
