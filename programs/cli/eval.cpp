@@ -107,7 +107,9 @@ int Eval(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("eval", "eval [--sfen SFEN] [--moves M1 M2 ...] [--level L] [--data DIR]   evaluate a position", &Eval);
+CliCommand reg("eval",
+               "eval [--sfen SFEN] [--moves M1 M2 ...] [--level L] [--data DIR]   evaluate a position",
+               &Eval);
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 namespace marovan {
 
 struct CBlend {
-    int m_nM = 0;            // progress, capped at 180
+    int m_nM = 0;               // progress, capped at 180
     int m_nW[3] = {128, 0, 0};  // weights of P0, P1, P2; they add up to about 128
 
     static CBlend FromProgress(int progress) {
@@ -34,21 +34,25 @@ struct CBlend {
         return int64_t{m_nW[0]} * phases[0].m_Values[index] + int64_t{m_nW[1]} * phases[1].m_Values[index] +
                int64_t{m_nW[2]} * phases[2].m_Values[index];
     }
-    int64_t Named(const std::array<CShogiParamPhase, 3>& phases, param::Named n) const { return At(phases, n); }
+    int64_t Named(const std::array<CShogiParamPhase, 3>& phases, param::Named n) const {
+        return At(phases, n);
+    }
     template <class... I>
     int64_t Get(const std::array<CShogiParamPhase, 3>& phases, param::PhaseArray a, I... idx) const {
         return At(phases, ParamIndex(kPhaseArrays[a], idx...));
     }
 
     // Progress-dependent factors, in floating point; a product with one is truncated afterwards.
-    double Opening() const { return 1.2 - m_nM / 900.0; }   // 1.2 .. 1.0
-    double Fading() const { return 1.0 - m_nM / 900.0; }    // 1.0 .. 0.8
-    double Rising900() const { return m_nM / 900.0 + 0.8; } // 0.8 .. 1.0
-    double Rising450() const { return m_nM / 450.0 + 0.8; } // 0.8 .. 1.2
-    double Rising225() const { return m_nM / 225.0 + 0.8; } // 0.8 .. 1.6
+    double Opening() const { return 1.2 - m_nM / 900.0; }    // 1.2 .. 1.0
+    double Fading() const { return 1.0 - m_nM / 900.0; }     // 1.0 .. 0.8
+    double Rising900() const { return m_nM / 900.0 + 0.8; }  // 0.8 .. 1.0
+    double Rising450() const { return m_nM / 450.0 + 0.8; }  // 0.8 .. 1.2
+    double Rising225() const { return m_nM / 225.0 + 0.8; }  // 0.8 .. 1.6
 };
 
 // Truncates a floating product toward zero, the way every factor term is rounded.
-inline int64_t Trunc(double v) { return static_cast<int64_t>(v); }
+inline int64_t Trunc(double v) {
+    return static_cast<int64_t>(v);
+}
 
 }  // namespace marovan

@@ -16,7 +16,8 @@ int CastleScore(const CForm& form, const CBoard& board, int side) {
     return static_cast<int>(sum * 256 / form.m_nTotalWeight);
 }
 
-int64_t CastleAttack(const CBoard&, const CShogiParamManager&, const CForm*, const CForm*, int, int, const CBlend&) {
+int64_t CastleAttack(const CBoard&, const CShogiParamManager&, const CForm*, const CForm*, int, int,
+                     const CBlend&) {
     return 0;
 }
 

@@ -56,8 +56,8 @@ constexpr int AttackState(int own, int enemy) {
     const int more = enemy > own, none = enemy == 0, equal = enemy == own;
     return more * 4 + (1 - more) * (none * (own != 0) + (1 - none) * (3 - equal));
 }
-static_assert(AttackState(0, 0) == 0 && AttackState(2, 0) == 1 && AttackState(3, 3) == 2 && AttackState(3, 1) == 3 &&
-              AttackState(1, 2) == 4 && AttackState(0, 1) == 4);
+static_assert(AttackState(0, 0) == 0 && AttackState(2, 0) == 1 && AttackState(3, 3) == 2 &&
+              AttackState(3, 1) == 3 && AttackState(1, 2) == 4 && AttackState(0, 1) == 4);
 
 // Weights of the pieces in hand for the mate-threat estimate, by kind.
 constexpr int kMateHandWeight[kKindNum] = {0, 5, 5, 7, 5, 3, 2, 1};
@@ -65,9 +65,15 @@ constexpr int kMateHandWeight[kKindNum] = {0, 5, 5, 7, 5, 3, 2, 1};
 // The fixed bonus for a king left capturable by the side to move: far above any positional term.
 constexpr int kCapturableKing = 4000;
 
-constexpr int Sign(int side) { return side == 0 ? 1 : -1; }
-constexpr int OwnRow(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
-constexpr int OwnColumn(int side, int sq) { return side == 0 ? FileColumn(sq) : 8 - FileColumn(sq); }
+constexpr int Sign(int side) {
+    return side == 0 ? 1 : -1;
+}
+constexpr int OwnRow(int side, int sq) {
+    return side == 0 ? RankRow(sq) : 8 - RankRow(sq);
+}
+constexpr int OwnColumn(int side, int sq) {
+    return side == 0 ? FileColumn(sq) : 8 - FileColumn(sq);
+}
 constexpr int Chebyshev(int a, int b) {
     return std::max(std::abs(RankRow(a) - RankRow(b)), std::abs(FileColumn(a) - FileColumn(b)));
 }
@@ -178,7 +184,8 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
     s += Format("互いの持ち駒の歩の数の組み合わせ:%lld\r\n", ll(t.m_nT14));
     s += Format("持ち駒の種類の数:%lld\r\n", ll(t.m_nT15));
     s += Format("盤面駒交換値:%lld  ", ll(t.m_nT3));
-    if (t.m_nCaptureTarget >= 0) s += Format("対象の駒:%s", GetKomaText(b.m_Koma[t.m_nCaptureTarget]).c_str());
+    if (t.m_nCaptureTarget >= 0)
+        s += Format("対象の駒:%s", GetKomaText(b.m_Koma[t.m_nCaptureTarget]).c_str());
     s += "\r\n";
     s += Format("次に成れそう:%lld\r\n", ll(t.m_nT6));
     s += Format("KP(相対/絶対):%lld\r\n", ll(t.m_nT20));
@@ -188,32 +195,36 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
     s += Format("隣接する２駒関係:%lld\r\n", ll(t.m_nT24));
     s += Format("駒の種類ごとの利き状態:%lld\r\n", ll(t.m_nT25));
     s += Format("歩を打てる筋の玉とのX軸の相対位置:%lld\r\n", ll(t.m_nT26));
-    s += Format("囲いの基本防御点:%lld  囲い毎の玉の位置: %lld  玉囲い:%lld", ll(t.m_nT16), ll(t.m_nT17), ll(t.m_nT4));
+    s += Format("囲いの基本防御点:%lld  囲い毎の玉の位置: %lld  玉囲い:%lld", ll(t.m_nT16), ll(t.m_nT17),
+                ll(t.m_nT4));
     s += FormText("先手", form0, t.m_nCastle[0]);
     s += FormText("後手", form1, t.m_nCastle[1]);
     s += "\r\n";
-    s += Format("序盤局面表:%lld (先手：%lld  後手: %lld)  序盤局面表出現頻度:%lld\r\n", ll(t.m_nT18Score), ll(t.m_nO[0]),
-                ll(t.m_nO[1]), ll(t.m_nT18Freq));
+    s += Format("序盤局面表:%lld (先手：%lld  後手: %lld)  序盤局面表出現頻度:%lld\r\n", ll(t.m_nT18Score),
+                ll(t.m_nO[0]), ll(t.m_nO[1]), ll(t.m_nT18Freq));
     s += Format("玉の守り:%lld (先手:%lld  後手:%lld)\r\n", ll(t.m_nT5), ll(t.m_nK[0]), ll(t.m_nK[1]));
-    s += Format("玉の守り 玉周り24近傍:%lld (先手:%lld  後手:%lld)\r\n", ll(t.m_nT8), ll(t.m_nB[0]), ll(t.m_nB[1]));
-    s += Format("玉の守り 自分と相手の利き数の総和の組み合わせ:%lld お互いの自分の利き数の総和の組み合わせ:%lld "
-                "お互いの相手の利き数の総和の組み合わせ:%lld\r\n",
-                ll(t.m_nT9a), ll(t.m_nT9b), ll(t.m_nT9c));
-    s += Format("玉の守り 挟み込み1 王の両側に相手の利きがある:%lld (先手:%d  後手:%d)\r\n", ll(t.m_nT10), t.m_nH[0],
-                t.m_nH[1]);
-    s += Format("玉の守り 挟み込み2 王の両側に相手の利きが勝っている:%lld (先手:%d  後手:%d)\r\n", ll(t.m_nT11),
-                t.m_nG[0], t.m_nG[1]);
+    s += Format("玉の守り 玉周り24近傍:%lld (先手:%lld  後手:%lld)\r\n", ll(t.m_nT8), ll(t.m_nB[0]),
+                ll(t.m_nB[1]));
+    s += Format(
+        "玉の守り 自分と相手の利き数の総和の組み合わせ:%lld お互いの自分の利き数の総和の組み合わせ:%lld "
+        "お互いの相手の利き数の総和の組み合わせ:%lld\r\n",
+        ll(t.m_nT9a), ll(t.m_nT9b), ll(t.m_nT9c));
+    s += Format("玉の守り 挟み込み1 王の両側に相手の利きがある:%lld (先手:%d  後手:%d)\r\n", ll(t.m_nT10),
+                t.m_nH[0], t.m_nH[1]);
+    s += Format("玉の守り 挟み込み2 王の両側に相手の利きが勝っている:%lld (先手:%d  後手:%d)\r\n",
+                ll(t.m_nT11), t.m_nG[0], t.m_nG[1]);
     s += Format("玉の守り 玉頭の歩の有無:%lld\r\n", ll(t.m_nT12));
     s += Format("相手玉の囲いに対応した攻め:%lld\r\n", ll(t.m_nT13));
     s += Format("手番:%lld\r\n", ll(t.m_nT27));
-    s += Format("王手:%lld 王手受け手数(1手:%lld 2手:%lld 3手:%lld 4手:%lld 5手以上:%lld) 王手の駒を取れる:%lld "
-                "王手の駒が飛び駒(合い駒できる):%lld\r\n",
-                ll(t.m_nT19[0]), ll(t.m_nT19[1]), ll(t.m_nT19[2]), ll(t.m_nT19[3]), ll(t.m_nT19[4]),
-                ll(t.m_nT19[5]), ll(t.m_nT19[6]), ll(t.m_nT19[7]));
+    s += Format(
+        "王手:%lld 王手受け手数(1手:%lld 2手:%lld 3手:%lld 4手:%lld 5手以上:%lld) 王手の駒を取れる:%lld "
+        "王手の駒が飛び駒(合い駒できる):%lld\r\n",
+        ll(t.m_nT19[0]), ll(t.m_nT19[1]), ll(t.m_nT19[2]), ll(t.m_nT19[3]), ll(t.m_nT19[4]), ll(t.m_nT19[5]),
+        ll(t.m_nT19[6]), ll(t.m_nT19[7]));
     s += Format("王手をかけられている時に指し手の数:%d\r\n", t.m_nReplies);
     s += Format("香車持ち駒評価:%lld\r\n", ll(t.m_nT30));
-    s += Format("飛車の自由度:%lld 動けない場合:%lld 片方のみ龍がある:%lld\r\n", ll(t.m_nT31[0]), ll(t.m_nT31[1]),
-                ll(t.m_nT31[2]));
+    s += Format("飛車の自由度:%lld 動けない場合:%lld 片方のみ龍がある:%lld\r\n", ll(t.m_nT31[0]),
+                ll(t.m_nT31[1]), ll(t.m_nT31[2]));
     s += Format("角の自由度:%lld 動けない場合:%lld 角の位置:%lld 片方のみ馬がある:%lld 角頭の防御:%lld\r\n",
                 ll(t.m_nT33[0]), ll(t.m_nT33[1]), ll(t.m_nT32), ll(t.m_nT33[2]), ll(t.m_nT33[3]));
     s += Format("香車の自由度:%lld\r\n", ll(t.m_nT34));
@@ -225,9 +236,11 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
     s += Format("玉が香筋にいる:%lld (%d, %d)\r\n", ll(t.m_nT41), t.m_nLines[2][0], t.m_nLines[2][1]);
     s += Format("王飛接近:%lld\r\n", ll(t.m_nT42));
     s += Format("玉の外側の金銀:%lld\r\n", ll(t.m_nT43));
-    s += Format("入玉の評価:%lld(先手:%lld 後手:%lld 玉が堅い:%lld 玉が堅くない:%lld) 入玉(玉のY位置):%lld 玉のY位置:%lld\r\n",
-                ll(t.m_nT44[0]), ll(t.m_nEntering[0] / 256), ll(t.m_nEntering[1] / 256), ll(t.m_nEntering[2] / 256),
-                ll(t.m_nEntering[3] / 256), ll(t.m_nT44[1]), ll(t.m_nT44[2]));
+    s += Format(
+        "入玉の評価:%lld(先手:%lld 後手:%lld 玉が堅い:%lld 玉が堅くない:%lld) 入玉(玉のY位置):%lld "
+        "玉のY位置:%lld\r\n",
+        ll(t.m_nT44[0]), ll(t.m_nEntering[0] / 256), ll(t.m_nEntering[1] / 256), ll(t.m_nEntering[2] / 256),
+        ll(t.m_nEntering[3] / 256), ll(t.m_nT44[1]), ll(t.m_nT44[2]));
     s += Format("相手玉の筋に歩打:%lld (先手:%d 後手:%d)\r\n", ll(t.m_nT45), t.m_nU[0], t.m_nU[1]);
     s += Format("守りの金銀の総和:%lld\r\n", ll(t.m_nT46));
     s += Format("桂馬評価:%lld\r\n", ll(t.m_nT47));
@@ -238,11 +251,11 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
 
 // What the pass over the pieces gathers for the terms that use it.
 struct CPieceSums {
-    int64_t m_nKpOwn = 0, m_nKpEnemyTurn = 0, m_nKpEnemy = 0, m_nKpAbs = 0;  // T20 before its factors
-    int64_t m_nPlace = 0, m_nAdjacent = 0;                                   // T23, T24
+    int64_t m_nKpOwn = 0, m_nKpEnemyTurn = 0, m_nKpEnemy = 0, m_nKpAbs = 0;   // T20 before its factors
+    int64_t m_nPlace = 0, m_nAdjacent = 0;                                    // T23, T24
     int64_t m_nState = 0, m_nOneSide = 0, m_nBishopPos = 0, m_nRookNear = 0;  // T25, T36, T32, T42
-    int m_nGuards[2] = {};                                                   // T46
-    int m_nPawns[2] = {};                                                    // T48: pawns on the board
+    int m_nGuards[2] = {};                                                    // T46
+    int m_nPawns[2] = {};                                                     // T48: pawns on the board
 };
 
 // One evaluation. The terms are added in their fixed order; the level gates return the sum so far.
@@ -399,14 +412,17 @@ void CEvaluator::KingDetail() {
     }
     m_T.m_nT12 = Weighted(head[0] - head[1], OU_DIFFENCE_EXIST_FU);
 
-    m_T.m_nT13 = CastleAttack(m_Board, m_Param, m_pForm[0], m_pForm[1], m_T.m_nCastle[0], m_T.m_nCastle[1], m_Blend);
+    m_T.m_nT13 =
+        CastleAttack(m_Board, m_Param, m_pForm[0], m_pForm[1], m_T.m_nCastle[0], m_T.m_nCastle[1], m_Blend);
     m_nSum += m_T.m_nT10 + m_T.m_nT11 + m_T.m_nT12 + m_T.m_nT13;
 }
 
 // T14 hand pawns, T15 hand variety.
 void CEvaluator::Hands() {
     const auto& hand = m_Board.m_nMochigomaNum;
-    m_T.m_nT14 = m_Blend.Get(m_Phases, kMochigomaFuCount, std::min(hand[0][kPawn], 3), std::min(hand[1][kPawn], 3)) / 128;
+    m_T.m_nT14 =
+        m_Blend.Get(m_Phases, kMochigomaFuCount, std::min(hand[0][kPawn], 3), std::min(hand[1][kPawn], 3)) /
+        128;
 
     int64_t variety = 0;
     for (int side = 0; side < 2; ++side) {
@@ -432,7 +448,8 @@ void CEvaluator::Forms() {
         const int group = form->m_nGroupID;
         if (group < 0 || group >= kCastleGroupNum) {
             // Broken form data: say so once, not at every node of every search.
-            if (group == -1 && form->m_NoGroupReported.First()) OutputError(form->m_strName + "が見つからない\r\n");
+            if (group == -1 && form->m_NoGroupReported.First())
+                OutputError(form->m_strName + "が見つからない\r\n");
             continue;
         }
         const int sq = 9 * m_King[side].m_nRow + m_King[side].m_nColumn;
@@ -500,7 +517,8 @@ void CEvaluator::PieceTerms(int depth) {
         const int fd = std::abs(8 - col - enemy.m_nColumn), rd = 8 - row - enemy.m_nRow + 8;
         p.m_nKpEnemyTurn += s * m_Pc.Get(kKpRelEnemy, o == m_nSide ? 0 : 1, cls, fd, rd, attacks);
         p.m_nKpEnemy += s * m_Pc.Get(kKpRelEnemy, 2, cls, fd, rd, attacks);
-        if (own.m_nRow >= 5) p.m_nKpAbs += s * m_Pc.Get(kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
+        if (own.m_nRow >= 5)
+            p.m_nKpAbs += s * m_Pc.Get(kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
         if (depth < 2) continue;
 
         // T23 placement.
@@ -513,7 +531,8 @@ void CEvaluator::PieceTerms(int depth) {
             const int no = CodeOwner(code);
             const int relX = kPairRelation[o][n], relY = kPairRelation[no ^ 1][n];
             if (no == o) {
-                p.m_nAdjacent += s * (m_Pc.Get(kAdjOwn, cls, ncls, relX) + m_Pc.Get(kAdjOwn, ncls, cls, relY));
+                p.m_nAdjacent +=
+                    s * (m_Pc.Get(kAdjOwn, cls, ncls, relX) + m_Pc.Get(kAdjOwn, ncls, cls, relY));
             } else {
                 p.m_nAdjacent += s * (m_Pc.Get(kAdjEnemy, o == m_nSide ? 0 : 1, cls, ncls, relX) -
                                       m_Pc.Get(kAdjEnemy, no == m_nSide ? 0 : 1, ncls, cls, relY));
@@ -548,7 +567,8 @@ void CEvaluator::PieceTerms(int depth) {
             case kSilver:  // T46 defenders near the own king
                 if (own.m_bOnBoard && Chebyshev(sq, own.m_nSq) <= 2) ++p.m_nGuards[o];
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -556,7 +576,8 @@ void CEvaluator::PieceTerms(int depth) {
 // T20 KP: every piece against its own king and against the enemy king.
 void CEvaluator::KingPieceTables() {
     PieceTerms(m_bBreakdown || m_Ctx.m_nLevel >= 7 ? 3 : m_Ctx.m_nLevel == 6 ? 2 : 1);
-    const int64_t m = m_Sums.m_nKpOwn, e1 = m_Sums.m_nKpEnemyTurn, e2 = m_Sums.m_nKpEnemy, a = m_Sums.m_nKpAbs;
+    const int64_t m = m_Sums.m_nKpOwn, e1 = m_Sums.m_nKpEnemyTurn, e2 = m_Sums.m_nKpEnemy,
+                  a = m_Sums.m_nKpAbs;
     const double mm = m_Blend.m_nM;
     m_T.m_nKP[0] = Trunc((mm / 450 + 0.6) * m);
     m_T.m_nKP[1] = Trunc((mm / 300 + 0.2) * e1);
@@ -564,8 +585,10 @@ void CEvaluator::KingPieceTables() {
     m_T.m_nKP[3] = Trunc((mm / 900 + 0.8) * a);
     m_T.m_nT20 = m_T.m_nKP[0] + m_T.m_nKP[1] + m_T.m_nKP[2] + m_T.m_nKP[3];
     if (m_bBreakdown) {
-        m_Trace.Write(Format("KP[%lld] 相対(自駒):%lld 相対(相手駒.手番考慮):%lld 相対(相手駒.手番考慮なし):%lld 絶対(自駒):%lld\r\n",
-                             ll(m_T.m_nT20), ll(m_T.m_nKP[0]), ll(m_T.m_nKP[1]), ll(m_T.m_nKP[2]), ll(m_T.m_nKP[3])));
+        m_Trace.Write(
+            Format("KP[%lld] 相対(自駒):%lld 相対(相手駒.手番考慮):%lld 相対(相手駒.手番考慮なし):%lld "
+                   "絶対(自駒):%lld\r\n",
+                   ll(m_T.m_nT20), ll(m_T.m_nKP[0]), ll(m_T.m_nKP[1]), ll(m_T.m_nKP[2]), ll(m_T.m_nKP[3])));
     }
     m_nSum += m_T.m_nT20;
 }
@@ -580,39 +603,7 @@ void CEvaluator::KingKing() {
 
 // T22 KPP24: every pair of pieces inside a king's 5 x 5 box, seen from that king.
 void CEvaluator::Kpp24() {
-    int64_t sum = 0;
-    for (int ks = 0; ks < 2; ++ks) {
-        const CKingBox& box = m_Box[ks];
-        if (box.m_nPieceNum < 2 || !m_King[ks].m_bOnBoard) continue;
-        const int kr = m_King[ks].m_nRow, kc = m_King[ks].m_nColumn;
-        int cls[CKingBox::kMaxPieces], rank[CKingBox::kMaxPieces], file[CKingBox::kMaxPieces];
-        bool enemy[CKingBox::kMaxPieces];
-        const int n = std::min(box.m_nPieceNum, CKingBox::kMaxPieces);
-        for (int i = 0; i < n; ++i) {
-            const CKoma& k = m_Board.m_Koma[box.m_nPieces[i]];
-            cls[i] = kClass[k.m_bNari][k.m_nKind];
-            rank[i] = OwnRow(ks, k.m_nPos) - kr;
-            file[i] = OwnColumn(ks, k.m_nPos) - kc;
-            enemy[i] = k.m_nOwner != ks;
-        }
-        int64_t kingSum = 0;
-        for (int i = 0; i < n; ++i) {
-            for (int j = i + 1; j < n; ++j) {
-                // The larger class first; on equal classes the later one in the list.
-                const int f = cls[i] > cls[j] ? i : j;
-                const int sc = f == i ? j : i;
-                int firstFile = file[f], secondFile = file[sc];
-                if (secondFile < 0) {
-                    firstFile = -firstFile;
-                    secondFile = -secondFile;
-                }
-                kingSum += m_Pc.Get(kKpp24, cls[sc] + (enemy[sc] ? 13 : 0), rank[sc] + 2, secondFile, enemy[f] ? 1 : 0,
-                                    cls[f], rank[f] + 2, firstFile + 2);
-            }
-        }
-        sum += Sign(ks) * kingSum;
-    }
-    m_T.m_nT22 = sum;
+    m_T.m_nT22 = marovan::Kpp24(m_Pc, m_Board, 0, m_Box[0]) + marovan::Kpp24(m_Pc, m_Board, 1, m_Box[1]);
     m_nSum += m_T.m_nT22;
 }
 
@@ -670,20 +661,23 @@ void CEvaluator::Remaining() {
     }
     if (king.m_bOnBoard && b.m_nMochigomaNum[enemy][kGold] > 0 && king.m_nRow == 8) {
         const int sq = king.m_nSq + DirOffset(1, stm);
-        if (b.m_pKiki[enemy][sq] > 0 && b.m_pKiki[stm][sq] == 1) m_T.m_nT29 = Weighted(turnSign, GYOKUTOU_KIN_OUTE);
+        if (b.m_pKiki[enemy][sq] > 0 && b.m_pKiki[stm][sq] == 1)
+            m_T.m_nT29 = Weighted(turnSign, GYOKUTOU_KIN_OUTE);
     }
 
     // T30 lance in hand against no pawn in hand.
     const auto& hand = b.m_nMochigomaNum;
-    const int lance = (hand[0][kPawn] == 0 && hand[1][kLance] > 0 ? 1 : 0) - (hand[1][kPawn] == 0 && hand[0][kLance] > 0 ? 1 : 0);
+    const int lance = (hand[0][kPawn] == 0 && hand[1][kLance] > 0 ? 1 : 0) -
+                      (hand[1][kPawn] == 0 && hand[0][kLance] > 0 ? 1 : 0);
     m_T.m_nT30 = Weighted(lance, FU_KIRE_KYOSHA);
 
     // T31 rooks.
     CRookFeatures rook;
     RookFeatures(b, rook);
-    m_T.m_nT31[0] = (rook.m_nForward * Blended(HISHA_FREE_FORW) + rook.m_nSideways * Blended(HISHA_FREE_HORZ) +
-                     rook.m_nBackward * Blended(HISHA_FREE_BACK)) /
-                    128;
+    m_T.m_nT31[0] =
+        (rook.m_nForward * Blended(HISHA_FREE_FORW) + rook.m_nSideways * Blended(HISHA_FREE_HORZ) +
+         rook.m_nBackward * Blended(HISHA_FREE_BACK)) /
+        128;
     m_T.m_nT31[1] = Weighted(rook.m_nImmobile, HISHA_CANT_MOVE);
     m_T.m_nT31[2] = Weighted(rook.m_nOneSideRyu, ONE_SIDE_RYU);
 
@@ -691,7 +685,8 @@ void CEvaluator::Remaining() {
     m_T.m_nT32 = Weighted(bishopPos, KAKU_POS);
     CBishopFeatures bishop;
     BishopFeatures(b, bishop);
-    m_T.m_nT33[0] = (bishop.m_nForward * Blended(KAKU_FREE_FORW) + bishop.m_nBackward * Blended(KAKU_FREE_BACK)) / 128;
+    m_T.m_nT33[0] =
+        (bishop.m_nForward * Blended(KAKU_FREE_FORW) + bishop.m_nBackward * Blended(KAKU_FREE_BACK)) / 128;
     m_T.m_nT33[1] = Weighted(bishop.m_nImmobile, KAKU_CANT_MOVE);
     m_T.m_nT33[2] = Weighted(bishop.m_nOneSideUma, ONE_SIDE_UMA);
     m_T.m_nT33[3] = Weighted(bishop.m_nHead, KAKU_HEAD_DIFFENCE);
@@ -716,7 +711,8 @@ void CEvaluator::Remaining() {
     m_T.m_nT41 = Weighted(lines.m_nLance[0] - lines.m_nLance[1], OU_KYOSHA_SUJI_K);
 
     // T42 rook near its own king: only before the endgame.
-    if (b.m_nStage == kStageJoban || b.m_nStage == kStageChuuban) m_T.m_nT42 = Weighted(rookNear, OU_HISHA_KYORI_K);
+    if (b.m_nStage == kStageJoban || b.m_nStage == kStageChuuban)
+        m_T.m_nT42 = Weighted(rookNear, OU_HISHA_KYORI_K);
 
     // T43 golds and silvers outside the king, T44 entering king, T45 pawn drop on the king's file.
     m_T.m_nT43 = Weighted(GoldSilverOutside(b), OU_KIN_GIN_K);
@@ -734,7 +730,9 @@ void CEvaluator::Remaining() {
 
     // T46 defending golds and silvers.
     if (bothKings) {
-        m_T.m_nT46 = (m_Blend.Get(m_Phases, kKinGinSum, guards[0]) - m_Blend.Get(m_Phases, kKinGinSum, guards[1])) / 128;
+        m_T.m_nT46 =
+            (m_Blend.Get(m_Phases, kKinGinSum, guards[0]) - m_Blend.Get(m_Phases, kKinGinSum, guards[1])) /
+            128;
     }
 
     // T47 knights, T48 pawn shortage.
@@ -748,8 +746,8 @@ void CEvaluator::Remaining() {
     m_nSum += m_T.m_nT25 + m_T.m_nT26 + m_T.m_nT27 + m_T.m_nT28 + m_T.m_nT29 + m_T.m_nT30 + m_T.m_nT31[0] +
               m_T.m_nT31[1] + m_T.m_nT31[2] + m_T.m_nT32 + m_T.m_nT33[0] + m_T.m_nT33[1] + m_T.m_nT33[2] +
               m_T.m_nT33[3] + m_T.m_nT34 + m_T.m_nT35 + m_T.m_nT36 + m_T.m_nT37 + m_T.m_nT38 + m_T.m_nT39 +
-              m_T.m_nT40 + m_T.m_nT41 + m_T.m_nT42 + m_T.m_nT43 + m_T.m_nT44[0] + m_T.m_nT44[1] + m_T.m_nT44[2] +
-              m_T.m_nT45 + m_T.m_nT46 + m_T.m_nT47 + m_T.m_nT48;
+              m_T.m_nT40 + m_T.m_nT41 + m_T.m_nT42 + m_T.m_nT43 + m_T.m_nT44[0] + m_T.m_nT44[1] +
+              m_T.m_nT44[2] + m_T.m_nT45 + m_T.m_nT46 + m_T.m_nT47 + m_T.m_nT48;
 }
 
 int CEvaluator::Run() {
@@ -803,6 +801,42 @@ int CEvaluator::Run() {
 }
 
 }  // namespace
+
+int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box) {
+    const CKingPlace king = KingPlace(board, side);
+    if (!king.m_bOnBoard) return 0;
+    int cls[CKingBox::kMaxPieces], rank[CKingBox::kMaxPieces], file[CKingBox::kMaxPieces];
+    bool enemy[CKingBox::kMaxPieces];
+    int n = 0;
+    for (int i = 0; i < std::min(box.m_nPieceNum, CKingBox::kMaxPieces); ++i) {
+        const CKoma& k = board.m_Koma[box.m_nPieces[i]];
+        const int r = OwnRow(side, k.m_nPos) - king.m_nRow, f = OwnColumn(side, k.m_nPos) - king.m_nColumn;
+        if (!k.OnBoard() || k.m_nKind == kKing || std::abs(r) > 2 || std::abs(f) > 2)
+            continue;  // not in the box
+        cls[n] = kClass[k.m_bNari][k.m_nKind];
+        rank[n] = r;
+        file[n] = f;
+        enemy[n] = k.m_nOwner != side;
+        ++n;
+    }
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            // The larger class first; on equal classes the later one in the list.
+            const int first = cls[i] > cls[j] ? i : j;
+            const int second = first == i ? j : i;
+            // Seen with the second piece on the king's file or to its file-1 side.
+            int firstFile = file[first], secondFile = file[second];
+            if (secondFile < 0) {
+                firstFile = -firstFile;
+                secondFile = -secondFile;
+            }
+            sum += pc.Get(kKpp24, cls[second] + (enemy[second] ? 13 : 0), rank[second] + 2, secondFile,
+                          enemy[first] ? 1 : 0, cls[first], rank[first] + 2, firstFile + 2);
+        }
+    }
+    return Sign(side) * sum;
+}
 
 int Evaluate(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1, bool breakdown) {
     CEvalTerms terms;

@@ -11,10 +11,12 @@ class CBoard;
 class CEvalTPT;
 class CShogiParamManager;
 struct CForm;
+struct CKingBox;
+struct CShogiParamPosition;
 
-inline constexpr int kEvalMate = 30000;      // the side to move is checkmated (signed against it)
-inline constexpr int kEvalLimit = 29999;     // every other full evaluation lies within +-kEvalLimit
-inline constexpr int kEvalLevelFull = 37;    // the highest thinking level
+inline constexpr int kEvalMate = 30000;    // the side to move is checkmated (signed against it)
+inline constexpr int kEvalLimit = 29999;   // every other full evaluation lies within +-kEvalLimit
+inline constexpr int kEvalLevelFull = 37;  // the highest thinking level
 
 // What an evaluation reads besides the board: the parameter sets, the shared cache and the thinking
 // level of the current search (its level gates stop lower levels after the cheaper terms).
@@ -34,26 +36,26 @@ struct CEvalTerms {
     int64_t m_nT9a = 0, m_nT9b = 0, m_nT9c = 0;
     int64_t m_nT10 = 0, m_nT11 = 0, m_nT12 = 0, m_nT13 = 0, m_nT14 = 0, m_nT15 = 0, m_nT16 = 0, m_nT17 = 0;
     int m_nH[2] = {}, m_nG[2] = {};
-    int m_nCastle[2] = {};            // castle scores of the two forms
+    int m_nCastle[2] = {};  // castle scores of the two forms
     int64_t m_nT18Score = 0, m_nT18Freq = 0, m_nO[2] = {};
-    int64_t m_nT19[8] = {};           // 王手, 1..4 and 5+ replies, capturable checker, interposable checker
-    int m_nReplies = -1;              // legal replies to check; -1 when not in check
+    int64_t m_nT19[8] = {};  // 王手, 1..4 and 5+ replies, capturable checker, interposable checker
+    int m_nReplies = -1;     // legal replies to check; -1 when not in check
     int64_t m_nT20 = 0, m_nKP[4] = {};  // m, e1, e2, a after their factors
     int64_t m_nT21 = 0, m_nT22 = 0, m_nT23 = 0, m_nT24 = 0, m_nT25 = 0, m_nT26 = 0, m_nT27 = 0, m_nT28 = 0,
             m_nT29 = 0, m_nT30 = 0;
-    int64_t m_nT31[3] = {};           // freedom, immobile, one-side dragon
+    int64_t m_nT31[3] = {};  // freedom, immobile, one-side dragon
     int64_t m_nT32 = 0;
-    int64_t m_nT33[4] = {};           // freedom, immobile, one-side horse, head
+    int64_t m_nT33[4] = {};  // freedom, immobile, one-side horse, head
     int64_t m_nT34 = 0, m_nT35 = 0, m_nT36 = 0, m_nT37 = 0, m_nT38 = 0;
     int64_t m_nT39 = 0, m_nT40 = 0, m_nT41 = 0;
-    int m_nLines[3][2] = {};          // bishop, rook, lance line values per king
+    int m_nLines[3][2] = {};  // bishop, rook, lance line values per king
     int64_t m_nT42 = 0, m_nT43 = 0;
-    int64_t m_nT44[3] = {};           // entering king, king-rank bonus, king-rank table
-    int64_t m_nEntering[4] = {};      // 先手, 後手, hard, soft (raw)
+    int64_t m_nT44[3] = {};       // entering king, king-rank bonus, king-rank table
+    int64_t m_nEntering[4] = {};  // 先手, 後手, hard, soft (raw)
     int64_t m_nT45 = 0;
     int m_nU[2] = {};
     int64_t m_nT46 = 0, m_nT47 = 0, m_nT48 = 0;
-    int64_t m_nTotal = 0;             // before the clamp
+    int64_t m_nTotal = 0;  // before the clamp
     int m_nScore = 0;
 };
 
@@ -67,6 +69,10 @@ int Evaluate(const CEvalContext& ctx, CBoard& board, const CForm* form0, const C
 // given, receives every term.
 int EvaluateBreakdown(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1,
                       std::string& text, CEvalTerms* terms = nullptr);
+
+// KPP24 of one king: every pair of the pieces in its 5 x 5 box, measured from the king in its own
+// view, signed by the king's side.
+int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box);
 
 // How likely `attacker` is to have a mate against the other side soon: its hand against the
 // defender's hand and king safety. Used to decide whether a node deserves a mate search.

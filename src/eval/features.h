@@ -32,7 +32,8 @@ struct CKingBox {
     int m_nPieceNum = 0;
     uint8_t m_nPieces[kMaxPieces] = {};  // KomaIDs of the non-king pieces in the box, in scan order
 };
-void KingBox(const CBoard& board, const CShogiParamManager& param, int side, CKingBox& box, std::string* detail);
+void KingBox(const CBoard& board, const CShogiParamManager& param, int side, CKingBox& box,
+             std::string* detail);
 
 // 次に成れそう: the weighted promotion threats of both sides.
 int PromotionThreats(const CBoard& board);

@@ -33,7 +33,7 @@ private:
 
 struct CForm {
     int16_t m_nWeight[2][kKindNum][kMailboxCells] = {};  // [side][kind][square]; 後手's is the point mirror
-    int32_t m_nTotalWeight = 0;  // value of the complete castle
+    int32_t m_nTotalWeight = 0;                          // value of the complete castle
     int32_t m_nFormID = -1;
     std::string m_strName;
     int32_t m_bStartForm = 0;
@@ -59,7 +59,7 @@ int CastleScore(const CForm& form, const CBoard& board, int side);
 
 // 相手玉の囲いに対応した攻め: both sides' attacks against the other's castle, from the forms (either
 // may be null), their castle scores and the blend weights; already blended. 0 until it is scored.
-int64_t CastleAttack(const CBoard& board, const CShogiParamManager& param, const CForm* form0, const CForm* form1,
-                     int score0, int score1, const CBlend& blend);
+int64_t CastleAttack(const CBoard& board, const CShogiParamManager& param, const CForm* form0,
+                     const CForm* form1, int score0, int score1, const CBlend& blend);
 
 }  // namespace marovan

@@ -40,7 +40,8 @@ int CalcProgress(CBoard& board, bool log) {
 
     int64_t hand = 0;
     for (int s = 0; s < 2; ++s) {
-        for (int kind = kRook; kind <= kPawn; ++kind) hand += kHandValue[kind][std::min(board.m_nMochigomaNum[s][kind], 18)];
+        for (int kind = kRook; kind <= kPawn; ++kind)
+            hand += kHandValue[kind][std::min(board.m_nMochigomaNum[s][kind], 18)];
     }
     const int64_t c = static_cast<int64_t>(hand * 286 * 1.2);
 
@@ -57,9 +58,15 @@ int CalcProgress(CBoard& board, bool log) {
         const int adv = owner == 0 ? 8 - row : row;
         switch (k.m_nKind) {
             case kRook:
-            case kBishop: advance[k.m_nKind] += std::abs(adv - 1); break;
-            case kPawn: advance[k.m_nKind] += std::abs(adv - 2); break;
-            default: advance[k.m_nKind] += adv; break;
+            case kBishop:
+                advance[k.m_nKind] += std::abs(adv - 1);
+                break;
+            case kPawn:
+                advance[k.m_nKind] += std::abs(adv - 2);
+                break;
+            default:
+                advance[k.m_nKind] += adv;
+                break;
         }
         const bool inCamp = owner == 0 ? row <= 2 : row >= 6;
         if (!inCamp) continue;
@@ -77,7 +84,8 @@ int CalcProgress(CBoard& board, bool log) {
 
     int64_t contested = 0;
     for (int sq = 0; sq < 256; ++sq) {
-        if (board.m_Board[sq] != kOffBoard && board.m_pKiki[0][sq] != 0 && board.m_pKiki[1][sq] != 0) ++contested;
+        if (board.m_Board[sq] != kOffBoard && board.m_pKiki[0][sq] != 0 && board.m_pKiki[1][sq] != 0)
+            ++contested;
     }
     const int64_t g = static_cast<int64_t>(contested * 1567 * 1.5);
 
@@ -106,16 +114,20 @@ int CalcProgress(CBoard& board, bool log) {
         stage = kStageShuuban;
     } else {
         stage = s < 60 ? kStageJoban : s < 120 ? kStageChuuban : kStageShuuban;
-        progress = s <= 140 ? static_cast<int>(s) : 140 + static_cast<int>(std::pow(double(s - 140), 0.88) + 0.5);
+        progress =
+            s <= 140 ? static_cast<int>(s) : 140 + static_cast<int>(std::pow(double(s - 140), 0.88) + 0.5);
     }
 
     if (log) {
-        Output(Format("進行度：%d(%lld) / 手数:%lld 駒得:%lld(%d,%d) 持駒:%lld 侵攻:%lld 敵陣:%lld 駒利:%lld 双方の利:%lld "
-                      "駒落:%d\r\n",
-                      progress, static_cast<long long>(raw), static_cast<long long>(a / 1000),
-                      static_cast<long long>(b / 1000), board.m_nKomaDoku, bestCapture, static_cast<long long>(c / 1000),
-                      static_cast<long long>(e / 1000), static_cast<long long>(d / 1000),
-                      static_cast<long long>(f / 1000), static_cast<long long>(g / 1000), handicap));
+        Output(
+            Format("進行度：%d(%lld) / 手数:%lld 駒得:%lld(%d,%d) 持駒:%lld 侵攻:%lld 敵陣:%lld 駒利:%lld "
+                   "双方の利:%lld "
+                   "駒落:%d\r\n",
+                   progress, static_cast<long long>(raw), static_cast<long long>(a / 1000),
+                   static_cast<long long>(b / 1000), board.m_nKomaDoku, bestCapture,
+                   static_cast<long long>(c / 1000), static_cast<long long>(e / 1000),
+                   static_cast<long long>(d / 1000), static_cast<long long>(f / 1000),
+                   static_cast<long long>(g / 1000), handicap));
     }
     board.m_nProgress = progress;
     board.m_nStage = stage;

@@ -7,9 +7,9 @@ class CBoard;
 
 // The table's counts for one side's king formation.
 struct COpeningLookup {
-    int m_nBlack = 0;            // 先手-win weight
-    int m_nWhite = 0;            // 後手-win weight
-    double m_dNormalise = 0.0;   // used cells / total count of the table
+    int m_nBlack = 0;           // 先手-win weight
+    int m_nWhite = 0;           // 後手-win weight
+    double m_dNormalise = 0.0;  // used cells / total count of the table
 };
 
 // Looks up the formation round `side`'s king. False when the side has no formation or the table

@@ -1,3 +1,5 @@
+#include "eval/evaluate.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
 #include "board/handicap.h"
 #include "board/legalmoves.h"
 #include "eval/blend.h"
-#include "eval/evaluate.h"
+#include "eval/features.h"
 #include "eval/form.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
@@ -23,7 +25,9 @@ namespace {
 using namespace param;
 
 // Parameters that are all zero, so that a test sees only the values it sets.
-std::unique_ptr<CShogiParamManager> ZeroParams() { return std::make_unique<CShogiParamManager>(""); }
+std::unique_ptr<CShogiParamManager> ZeroParams() {
+    return std::make_unique<CShogiParamManager>("");
+}
 
 std::unique_ptr<CShogiParamManager> DefaultParams() {
     auto p = ZeroParams();
@@ -36,7 +40,9 @@ void SetNamed(CShogiParamManager& p, Named n, int v0, int v1, int v2) {
     p.Phase(1).Named(n) = static_cast<int16_t>(v1);
     p.Phase(2).Named(n) = static_cast<int16_t>(v2);
 }
-void SetNamed(CShogiParamManager& p, Named n, int v) { SetNamed(p, n, v, v, v); }
+void SetNamed(CShogiParamManager& p, Named n, int v) {
+    SetNamed(p, n, v, v, v);
+}
 
 template <class... I>
 void SetPhase(CShogiParamManager& p, PhaseArray a, int v, I... idx) {
@@ -57,12 +63,14 @@ std::unique_ptr<CBoard> MiddleGame() {
     const int moves[][5] = {{7, 7, 7, 6, 0}, {3, 3, 3, 4, 0}, {8, 8, 2, 2, 0}, {3, 1, 2, 2, 0},
                             {2, 7, 2, 6, 0}, {8, 3, 8, 4, 0}, {2, 6, 2, 5, 0}, {8, 4, 8, 5, 0},
                             {2, 5, 2, 4, 0}, {8, 5, 8, 6, 0}, {2, 4, 2, 3, 1}};
-    for (const auto& m : moves) b->Move(test::MakeMove(*b, test::Sq(m[0], m[1]), test::Sq(m[2], m[3]), m[4] != 0));
+    for (const auto& m : moves)
+        b->Move(test::MakeMove(*b, test::Sq(m[0], m[1]), test::Sq(m[2], m[3]), m[4] != 0));
     b->CommitMoves();
     return b;
 }
 
-CEvalTerms Terms(const CShogiParamManager& p, CBoard& b, const CForm* f0 = nullptr, const CForm* f1 = nullptr) {
+CEvalTerms Terms(const CShogiParamManager& p, CBoard& b, const CForm* f0 = nullptr,
+                 const CForm* f1 = nullptr) {
     CEvalContext ctx;
     ctx.m_pParam = &p;
     CEvalTerms t;
@@ -84,7 +92,7 @@ TEST(Blend, WeightsFollowProgressAndStopAt180) {
     struct Case {
         int progress, w0, w1, w2;
     };
-    const Case cases[] = {{0, 128, 0, 0},  {45, 64, 64, 0},  {90, 0, 128, 0},   {135, 0, 64, 64},
+    const Case cases[] = {{0, 128, 0, 0},   {45, 64, 64, 0},  {90, 0, 128, 0}, {135, 0, 64, 64},
                           {180, 0, 0, 128}, {250, 0, 0, 128}, {30, 85, 43, 0}, {-5, 128, 0, 0}};
     for (const Case& c : cases) {
         const CBlend b = CBlend::FromProgress(c.progress);
@@ -129,7 +137,8 @@ TEST(Evaluate, LevelGatesReturnTheSumSoFar) {
     // Values for the terms the default parameters leave at zero, so every group counts.
     SetPhase(*p, kKikiSumOwn, 7, 0, 0);
     for (int c = 0; c < 13; ++c) {
-        for (int sq = 0; sq < 81; ++sq) p->Position().At(kKomaPosKiki, c, sq, 0) = static_cast<int16_t>(sq % 7 - 3);
+        for (int sq = 0; sq < 81; ++sq)
+            p->Position().At(kKomaPosKiki, c, sq, 0) = static_cast<int16_t>(sq % 7 - 3);
     }
     p->Position().At(kKkAbs, 3, 4, 0, 4) = 9;
     auto b = MiddleGame();
@@ -294,8 +303,8 @@ TEST(Evaluate, TermsFromTheirFeatures) {
     };
     auto named = [](Named n) { return [n](CShogiParamManager& p) { SetNamed(p, n, 1); }; };
     const Case cases[] = {
-        {"pawn in front of 先手's king, a piece between", "+OU59 +KI58 +FU57 -OU51", 0, named(OU_DIFFENCE_EXIST_FU),
-         [](const CEvalTerms& t) { return t.m_nT12; }, 1},
+        {"pawn in front of 先手's king, a piece between", "+OU59 +KI58 +FU57 -OU51", 0,
+         named(OU_DIFFENCE_EXIST_FU), [](const CEvalTerms& t) { return t.m_nT12; }, 1},
         {"と in front of 後手's king", "-OU51 -TO53 +OU59", 0, named(OU_DIFFENCE_EXIST_FU),
          [](const CEvalTerms& t) { return t.m_nT12; }, -1},
         {"three or more hand pawns count as three", "+OU59 -OU51 +FU00 +FU00 +FU00 +FU00 -FU00", 0,
@@ -394,6 +403,41 @@ TEST(Evaluate, KingSquarePerCastleGroup) {
     EXPECT_EQ(Terms(*p, *b, &form, nullptr).m_nT17, 0);
 }
 
+// Pairs in a king's box, from the king's own view: the larger class first, and the pair turned so
+// that the second piece is on the king's file or to its file-1 side (file offsets are measured in
+// the king's view, where file 1 lies at larger columns for 先手).
+TEST(Kpp24, PairsAreOrderedAndTurnedTheSameForBothKings) {
+    auto p = ZeroParams();
+    // Gold one rank in front and one file to the file-1 side, silver one behind on the other side.
+    p->Position().At(kKpp24, 2, 1, 1, 0, 3, 3, 1) = 7;
+    // The same gold with an enemy silver.
+    p->Position().At(kKpp24, 2, 1, 1, 1, 3, 3, 1) = 50;
+    // Two golds: the later one in the list is the first of the pair.
+    p->Position().At(kKpp24, 2, 1, 1, 0, 2, 3, 1) = 300;
+    struct Case {
+        const char* name;
+        const char* tokens;
+        int side;
+        int box[2][2];  // the box list: files and ranks of its two pieces, in list order
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"先手's box", "+OU58 +KI47 +GI69 -OU51", 0, {{4, 7}, {6, 9}}, 7},
+        {"the same turned round the king's file", "+OU58 +KI67 +GI49 -OU51", 0, {{6, 7}, {4, 9}}, 7},
+        {"後手's box, negated", "-OU52 -KI63 -GI41 +OU59", 1, {{6, 3}, {4, 1}}, -7},
+        {"an enemy silver", "+OU58 +KI47 -GI69 -OU51", 0, {{4, 7}, {6, 9}}, 50},
+        {"two golds, the later first", "+OU58 +KI69 +KI47 -OU51", 0, {{4, 7}, {6, 9}}, 300},
+        {"two golds the other way round", "+OU58 +KI69 +KI47 -OU51", 0, {{6, 9}, {4, 7}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = Board(c.tokens);
+        CKingBox box;
+        for (const auto& xy : c.box) box.m_nPieces[box.m_nPieceNum++] = b->m_Board[test::Sq(xy[0], xy[1])];
+        EXPECT_EQ(Kpp24(p->Position(), *b, c.side, box), c.expected);
+    }
+}
+
 TEST(Evaluate, BreakdownHasEveryLineInOrder) {
     auto p = DefaultParams();
     auto b = MiddleGame();
@@ -402,18 +446,53 @@ TEST(Evaluate, BreakdownHasEveryLineInOrder) {
     std::string text;
     const int score = EvaluateBreakdown(ctx, *b, nullptr, nullptr, text);
     const char* const lines[] = {
-        "\r\n＋＋＋　盤面評価情報　＋＋＋\r\n", "KP[", "=========================\r\nフェーズ：", ") w0:",
-        "\r\n駒得(盤駒):", "  駒得(持ち駒):", "\r\n互いの持ち駒の歩の数の組み合わせ:", "\r\n持ち駒の種類の数:",
-        "\r\n盤面駒交換値:", "\r\n次に成れそう:", "\r\nKP(相対/絶対):", "\r\nKK絶対:", "\r\nKPP24:",
-        "\r\n盤上の駒位置:", "\r\n隣接する２駒関係:", "\r\n駒の種類ごとの利き状態:",
-        "\r\n歩を打てる筋の玉とのX軸の相対位置:", "\r\n囲いの基本防御点:", "  先手:[--] (--)  後手:[--] (--)\r\n",
-        "序盤局面表:", "\r\n玉の守り:", "\r\n玉の守り 玉周り24近傍:", "\r\n玉の守り 自分と相手の利き数の総和の組み合わせ:",
-        "\r\n玉の守り 挟み込み1 王の両側に相手の利きがある:", "\r\n玉の守り 挟み込み2 王の両側に相手の利きが勝っている:",
-        "\r\n玉の守り 玉頭の歩の有無:", "\r\n相手玉の囲いに対応した攻め:", "\r\n手番:", "\r\n王手:",
-        "\r\n王手をかけられている時に指し手の数:-1\r\n", "香車持ち駒評価:", "\r\n飛車の自由度:", "\r\n角の自由度:",
-        "\r\n香車の自由度:", "\r\n歩の位取り:", "\r\n銀の働き:", "\r\n香車でピン:", "\r\n玉が角筋にいる:",
-        "\r\n玉が飛車筋にいる:", "\r\n玉が香筋にいる:", "\r\n王飛接近:", "\r\n玉の外側の金銀:", "\r\n入玉の評価:",
-        "\r\n相手玉の筋に歩打:", "\r\n守りの金銀の総和:", "\r\n桂馬評価:", "\r\n歩切れ:",
+        "\r\n＋＋＋　盤面評価情報　＋＋＋\r\n",
+        "KP[",
+        "=========================\r\nフェーズ：",
+        ") w0:",
+        "\r\n駒得(盤駒):",
+        "  駒得(持ち駒):",
+        "\r\n互いの持ち駒の歩の数の組み合わせ:",
+        "\r\n持ち駒の種類の数:",
+        "\r\n盤面駒交換値:",
+        "\r\n次に成れそう:",
+        "\r\nKP(相対/絶対):",
+        "\r\nKK絶対:",
+        "\r\nKPP24:",
+        "\r\n盤上の駒位置:",
+        "\r\n隣接する２駒関係:",
+        "\r\n駒の種類ごとの利き状態:",
+        "\r\n歩を打てる筋の玉とのX軸の相対位置:",
+        "\r\n囲いの基本防御点:",
+        "  先手:[--] (--)  後手:[--] (--)\r\n",
+        "序盤局面表:",
+        "\r\n玉の守り:",
+        "\r\n玉の守り 玉周り24近傍:",
+        "\r\n玉の守り 自分と相手の利き数の総和の組み合わせ:",
+        "\r\n玉の守り 挟み込み1 王の両側に相手の利きがある:",
+        "\r\n玉の守り 挟み込み2 王の両側に相手の利きが勝っている:",
+        "\r\n玉の守り 玉頭の歩の有無:",
+        "\r\n相手玉の囲いに対応した攻め:",
+        "\r\n手番:",
+        "\r\n王手:",
+        "\r\n王手をかけられている時に指し手の数:-1\r\n",
+        "香車持ち駒評価:",
+        "\r\n飛車の自由度:",
+        "\r\n角の自由度:",
+        "\r\n香車の自由度:",
+        "\r\n歩の位取り:",
+        "\r\n銀の働き:",
+        "\r\n香車でピン:",
+        "\r\n玉が角筋にいる:",
+        "\r\n玉が飛車筋にいる:",
+        "\r\n玉が香筋にいる:",
+        "\r\n王飛接近:",
+        "\r\n玉の外側の金銀:",
+        "\r\n入玉の評価:",
+        "\r\n相手玉の筋に歩打:",
+        "\r\n守りの金銀の総和:",
+        "\r\n桂馬評価:",
+        "\r\n歩切れ:",
     };
     size_t at = 0;
     for (const char* line : lines) {

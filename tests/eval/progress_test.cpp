@@ -1,10 +1,11 @@
+#include "eval/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "board/handicap.h"
-#include "eval/progress.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
 
@@ -37,8 +38,9 @@ TEST(Progress, MoveNumberSetsStageAndCompressesAbove140) {
         int tesuu, progress, stage;
     };
     const Case cases[] = {
-        {0, 0, kStageJoban},       {100, 5, kStageJoban},     {1100, 62, kStageChuuban}, {2200, 125, kStageShuuban},
-        {2461, 140, kStageShuuban}, {2480, 141, kStageShuuban}, {3515, 177, kStageShuuban},
+        {0, 0, kStageJoban},        {100, 5, kStageJoban},      {1100, 62, kStageChuuban},
+        {2200, 125, kStageShuuban}, {2461, 140, kStageShuuban}, {2480, 141, kStageShuuban},
+        {3515, 177, kStageShuuban},
     };
     auto b = std::make_unique<CBoard>();
     ASSERT_TRUE(SetHandicap(*b, 0));

@@ -31,12 +31,14 @@ std::unique_ptr<CShogiParamManager> RandomParams(uint32_t seed) {
         CShogiParamPhase& ph = p->Phase(i);
         for (int a = 0; a < 4; ++a) {
             for (int b = 0; b <= a; ++b) {
-                ph.At(kMochigomaFuCount, b, a) = static_cast<int16_t>(a == b ? 0 : -ph.At(kMochigomaFuCount, a, b));
+                ph.At(kMochigomaFuCount, b, a) =
+                    static_cast<int16_t>(a == b ? 0 : -ph.At(kMochigomaFuCount, a, b));
             }
         }
         for (PhaseArray t : {kKikiSumOwn, kKikiSumEnemy}) {
             for (int a = 0; a < 32; ++a) {
-                for (int b = 0; b <= a; ++b) ph.At(t, b, a) = static_cast<int16_t>(a == b ? 0 : -ph.At(t, a, b));
+                for (int b = 0; b <= a; ++b)
+                    ph.At(t, b, a) = static_cast<int16_t>(a == b ? 0 : -ph.At(t, a, b));
             }
         }
     }
@@ -69,7 +71,8 @@ std::unique_ptr<CBoard> ColourMirror(const CBoard& b) {
     for (int id = 0; id < b.m_nKomaNum; ++id) {
         CKoma k = b.m_Koma[id];
         k.m_nOwner ^= 1;
-        if (k.OnBoard()) k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), 10 - SquareY(k.m_nPos)));
+        if (k.OnBoard())
+            k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), 10 - SquareY(k.m_nPos)));
         m->m_Koma[id] = k;
     }
     m->m_nSide = b.m_nSide ^ 1;
