@@ -28,12 +28,11 @@ using Phases = std::array<CShogiParamPhase, 3>;
 // Piece class of the position tables by [promoted][kind]: rook 0 .. pawn 6, dragon 7 .. と 12.
 constexpr int kClass[2][kKindNum] = {{-1, 0, 1, 2, 3, 4, 5, 6}, {-1, 7, 8, 2, 9, 10, 11, 12}};
 
-// A neighbour seen from a piece's owner, by kDirOffset index: 0 diagonally in front, 1 in front,
-// 2 beside, 3 behind, 4 diagonally behind.
-// The adjacent-pair term meets every pair once: from the piece on the smaller square toward these
-// four steps. kPairRelation[o][k] is the relation, seen from side o, of the neighbour one step k
-// away; seen from the neighbour's side the piece lies a step -k away, which for a side is what +k is
-// for the other side.
+// Adjacent pairs (T24) relate a neighbour to a piece as seen from the piece's owner: 0 diagonally in
+// front, 1 in front, 2 beside, 3 behind, 4 diagonally behind. Every pair is met once, from the piece
+// on the smaller square toward these four steps; kPairRelation[o][k] is the relation, seen from side
+// o, of the neighbour one step k away. From the neighbour's side the piece lies a step -k away, which
+// for a side is what +k is for the other side.
 constexpr int kPairStep[4] = {+1, +16, +17, +18};
 constexpr int kPairRelation[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
 
