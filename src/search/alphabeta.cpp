@@ -469,6 +469,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     const CCacheCell* hashCell = haveCell ? &cell : nullptr;
     if (R >= 1 && !haveCell) {
         CAlphaBetaArgs c = a;
+        c.m_pTree = nullptr;  // the node's own search shows the moves
         c.m_nAlpha = alpha;
         c.m_nBeta = beta;
         c.m_nRestPoint = R - 15;

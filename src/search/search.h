@@ -25,8 +25,11 @@ namespace marovan {
 class CShogiParamManager;
 struct CForm;
 
-// Stack of every thread that searches. The deepest search (63 normal plies, internal deepening
-// re-entering at the same ply, then a mate search of 64 plies below) was measured far below this.
+// Stack of every thread that searches. A normal node's frames take about 16 KB (the generator's
+// 600-move list), a mate-search node's 28 KB (the tried list besides). The deepest chain — 63 plies
+// with internal deepening re-entering at the same ply, say 120 frames, then a mate search of 65
+// plies and an evaluation — stays under 4 MB; the most measured (a mate search reaching ply 63)
+// was 1.8 MB. The rest is margin: untouched stack costs only address space.
 inline constexpr size_t kSearchStackBytes = size_t{64} << 20;
 
 // Values that travel up the search unchanged: every level returns at once when it sees one.

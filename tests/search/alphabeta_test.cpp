@@ -46,7 +46,8 @@ protected:
     static SearchHarness& h() { return *s_pHarness; }
 
     // One node at ply 1 with R points and the given window; the counters start from zero.
-    int Node(int rest, int alpha = -30000, int beta = 30000, bool pv = false, CAlphaBetaResult* out = nullptr) {
+    int Node(int rest, int alpha = -30000, int beta = 30000, bool pv = false, CAlphaBetaResult* out = nullptr,
+             int ply = 1) {
         CAlphaBetaResult r;
         int score = 0;
         h().Data().m_Stats = CSearchStats{};
@@ -56,7 +57,7 @@ protected:
             a.m_nAlpha = alpha;
             a.m_nBeta = beta;
             a.m_nRestPoint = rest;
-            a.m_nPly = 1;
+            a.m_nPly = ply;
             a.m_pKillers = &killers;
             a.m_bPV = pv;
             a.m_bFirstRoot = pv;
@@ -136,6 +137,14 @@ TEST_F(AlphaBetaTest, RepetitionDrawsAtExactlyFourEarlierOccurrences) {
             EXPECT_GT(Stats().m_nNodes, 1u) << cycles << " earlier occurrences are not a repetition";
         }
     }
+    // Three in the game and one more on the search path, two plies up, make four.
+    std::vector<std::string> moves;
+    for (int i = 0; i < 3; ++i) moves.insert(moves.end(), cycle.begin(), cycle.end());
+    ASSERT_TRUE(h().SetPosition(kStartSFEN, moves));
+    const CBoard& b = h().Board();
+    h().Data().m_Path[1] = {b.m_nHash, b.m_nMochigomaPack, static_cast<uint8_t>(b.m_nSide), 0};
+    EXPECT_EQ(Node(30, -30000, 30000, false, nullptr, 3), 0);
+    EXPECT_EQ(Stats().m_nNodes, 1u);
 }
 
 TEST_F(AlphaBetaTest, PerpetualCheckWinsForTheCheckedSideAtThreeEarlierOccurrences) {
