@@ -10,6 +10,7 @@
 #include "board/handicap.h"
 #include "board/sfen.h"
 #include "cli/command.h"
+#include "platform/datafolder.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
 #include "eval/progress.h"
@@ -26,15 +27,6 @@ constexpr const char* kUsage =
 int Usage() {
     std::fputs(kUsage, stderr);
     return kExitUsage;
-}
-
-// --data, else MAROVAN_DATA, else the Data folder beside the program.
-std::filesystem::path DataFolder(const std::string& option) {
-    if (!option.empty()) return option;
-    if (const char* env = std::getenv("MAROVAN_DATA"); env != nullptr && *env != '\0') return env;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("Data") : exe.parent_path() / "Data";
 }
 
 std::string WithoutCarriageReturns(const std::string& text) {
