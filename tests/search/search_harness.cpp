@@ -1,6 +1,7 @@
 #include "search/search_harness.h"
 
-#include <set>
+#include <algorithm>
+#include <map>
 #include <utility>
 
 #include "board/legalmoves.h"
@@ -79,11 +80,11 @@ namespace {
 struct CProofCheck {
     CSearch& search;
     int attacker;
-    std::set<std::pair<uint64_t, uint32_t>> proven;  // defender positions already shown mated
+    std::map<std::pair<uint64_t, uint32_t>, int> proven;  // defender positions shown mated, and plies left
     std::string error;
 
-    // The attacker has just moved; the defender is to move.
-    bool DefenderMated(CBoard& b, int depth, std::string& path) {
+    // The attacker has just moved; the defender is to move. `left` receives the plies to the mate.
+    bool DefenderMated(CBoard& b, int depth, std::string& path, int& left) {
         if (depth > 64) {
             error = "proof deeper than 64 plies at [" + path + "]";
             return false;
@@ -93,7 +94,11 @@ struct CProofCheck {
             return false;
         }
         const std::pair<uint64_t, uint32_t> key{b.m_nHash, b.m_nMochigomaPack};
-        if (proven.count(key) != 0) return true;
+        if (auto it = proven.find(key); it != proven.end()) {
+            left = it->second;
+            return true;
+        }
+        left = 0;
         CSSTList600 replies;
         GenerateLegalMoves(b, replies);
         for (const CSST& r : replies) {
@@ -113,28 +118,32 @@ struct CProofCheck {
                 path += GetUsiMove(legal) + " ";
                 const CUndoInfo u2 = b.SaveUndo();
                 b.Move(legal);
-                ok = DefenderMated(b, depth + 2, path);
+                int below = 0;
+                ok = DefenderMated(b, depth + 2, path, below);
+                left = std::max(left, below + 2);
                 b.Undo(u2, legal);
             }
             b.Undo(u1, r);
             if (!ok) return false;
             path.resize(mark);
         }
-        proven.insert(key);
+        proven[key] = left;
         return true;
     }
 };
 
 }  // namespace
 
-::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first) {
+::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first, int* longest) {
     auto b = std::make_unique<CBoard>(root);
     CSST m = first;
     if (!IsLegalMove(*b, m)) return ::testing::AssertionFailure() << "first move illegal";
     CProofCheck check{search, root.m_nSide, {}, {}};
     std::string path = GetUsiMove(m) + " ";
     b->Move(m);
-    if (!check.DefenderMated(*b, 1, path)) return ::testing::AssertionFailure() << check.error;
+    int left = 0;
+    if (!check.DefenderMated(*b, 1, path, left)) return ::testing::AssertionFailure() << check.error;
+    if (longest != nullptr) *longest = left + 1;
     return ::testing::AssertionSuccess();
 }
 

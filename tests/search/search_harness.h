@@ -51,6 +51,9 @@ private:
 // move taken from the attack table, the defender is in check and every legal reply (by the complete
 // rules) leads to a position whose attack cell proves a mate with a legal move, down to positions
 // without any reply.
-::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first);
+// `longest`, when given, receives the longest line of the proof in plies (the defender choosing the
+// longest resistance against the stored attacks).
+::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first,
+                                           int* longest = nullptr);
 
 }  // namespace marovan::test

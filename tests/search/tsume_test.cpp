@@ -2,6 +2,7 @@
 // mate-threat test and the mate-solving limits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -76,7 +77,12 @@ TEST(TsumeRoot, SolvesThePublicProblemsUpToNinePlies) {
         EXPECT_TRUE(r.m_BestSST.SameMove(r.m_BestLine.front()));
         EXPECT_TRUE(LineEndsInMate(*h.Search().m_pRootBoard, r.m_BestLine)) << UsiLine(r.m_BestLine);
         EXPECT_EQ(r.m_BestLine.size() % 2, 1u);
-        EXPECT_TRUE(test::TablesProveMate(h.Search(), *h.Search().m_pRootBoard, r.m_BestSST));
+        int longest = 0;
+        EXPECT_TRUE(test::TablesProveMate(h.Search(), *h.Search().m_pRootBoard, r.m_BestSST, &longest));
+        // The figures of the report: stated plies, the line read back, the proof's longest defence.
+        std::printf("[ mate     ] stated %3d line %3zu longest %3d\n", p.plies, r.m_BestLine.size(), longest);
+        // No defence can make a mate shorter than the shortest there is.
+        EXPECT_GE(longest, p.plies);
         ++solved;
     }
     EXPECT_EQ(solved, 30);
