@@ -70,11 +70,13 @@ int Mate(const std::vector<std::string>& args) {
     size_t stack = 0;
     double seconds = 0;
     // The clock starts inside the thread, after its stack was prepared.
-    if (!RunSearchThread([&] {
-            control.Reset();
-            result = TsumeRoot(worker);
-            seconds = control.Elapsed();
-        }, stack)) {
+    if (!RunSearchThread(
+            [&] {
+                control.Reset();
+                result = TsumeRoot(worker);
+                seconds = control.Elapsed();
+            },
+            stack)) {
         return kExitRefused;
     }
     const long long ms = static_cast<long long>(seconds * 1000.0 + 0.5);
@@ -88,14 +90,16 @@ int Mate(const std::vector<std::string>& args) {
             line += GetUsiMove(m);
         }
         std::printf("pv %s\n", line.c_str());
-        std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_BestLine.size()), nodes, ms);
+        std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_BestLine.size()), nodes,
+                    ms);
     } else {
         std::printf("nomate nodes %llu time_ms %lld\n", nodes, ms);
     }
     return kExitOk;
 }
 
-CliCommand reg("mate", "mate [--sfen SFEN] [--moves M1 M2 ...] [--time SECONDS] [--hash MB]   solve a mate problem",
+CliCommand reg("mate",
+               "mate [--sfen SFEN] [--moves M1 M2 ...] [--time SECONDS] [--hash MB]   solve a mate problem",
                &Mate);
 
 }  // namespace

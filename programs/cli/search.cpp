@@ -1,7 +1,7 @@
 // marovan-cli search [--sfen SFEN] [--moves M ...] --level L [--hash MB] [--data DIR] [--log]
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,13 +80,15 @@ int Search(const std::vector<std::string>& args) {
     double seconds = 0;
     double cpuSeconds = 0;
     // The clock starts inside the thread, after its stack was prepared.
-    if (!RunSearchThread([&] {
-            const double cpu0 = ThreadCpuSeconds();
-            control.Reset();
-            result = IterativeSearch(worker);
-            seconds = control.Elapsed();
-            cpuSeconds = ThreadCpuSeconds() - cpu0;
-        }, stack)) {
+    if (!RunSearchThread(
+            [&] {
+                const double cpu0 = ThreadCpuSeconds();
+                control.Reset();
+                result = IterativeSearch(worker);
+                seconds = control.Elapsed();
+                cpuSeconds = ThreadCpuSeconds() - cpu0;
+            },
+            stack)) {
         return kExitRefused;
     }
     const CSearchStats& st = data->m_Stats;
@@ -95,27 +97,30 @@ int Search(const std::vector<std::string>& args) {
 
     std::string line;
     for (const CSST& m : result.m_BestLine) {
-            if (!line.empty()) line += ' ';
-            line += GetUsiMove(m);
-        }
+        if (!line.empty()) line += ' ';
+        line += GetUsiMove(m);
+    }
     // On a shared machine the thread's processor time tells the engine's own speed.
-    const unsigned long long cpuNps = cpuSeconds > 0 ? static_cast<unsigned long long>(nodes / cpuSeconds) : 0;
-    std::printf("info iterations %d time_ms %lld cpu_ms %lld cpu_nps %llu normal_nodes %llu mate_nodes %llu "
-                "stack_bytes %zu\n",
-                result.m_nIterations, static_cast<long long>(seconds * 1000 + 0.5),
-                static_cast<long long>(cpuSeconds * 1000 + 0.5), cpuNps,
-                static_cast<unsigned long long>(st.m_nNodes), static_cast<unsigned long long>(st.m_nTsumeNodes),
-                stack);
+    const unsigned long long cpuNps =
+        cpuSeconds > 0 ? static_cast<unsigned long long>(nodes / cpuSeconds) : 0;
+    std::printf(
+        "info iterations %d time_ms %lld cpu_ms %lld cpu_nps %llu normal_nodes %llu mate_nodes %llu "
+        "stack_bytes %zu\n",
+        result.m_nIterations, static_cast<long long>(seconds * 1000 + 0.5),
+        static_cast<long long>(cpuSeconds * 1000 + 0.5), cpuNps, static_cast<unsigned long long>(st.m_nNodes),
+        static_cast<unsigned long long>(st.m_nTsumeNodes), stack);
     std::printf("pv %s\n", line.c_str());
     const std::string best = result.m_BestSST.IsOrdinary() ? GetUsiMove(result.m_BestSST)
-                             : result.m_nOutcome == -1      ? std::string("resign")
-                                                            : GetUsiMove(result.m_BestSST);
+                             : result.m_nOutcome == -1     ? std::string("resign")
+                                                           : GetUsiMove(result.m_BestSST);
     std::printf("bestmove %s score %d nodes %llu nps %llu\n", best.c_str(), result.m_nScore, nodes, nps);
     return kExitOk;
 }
 
-CliCommand reg("search", "search [--sfen SFEN] [--moves M1 M2 ...] --level L [--hash MB] [--data DIR]   search a position",
-               &Search);
+CliCommand reg(
+    "search",
+    "search [--sfen SFEN] [--moves M1 M2 ...] --level L [--hash MB] [--data DIR]   search a position",
+    &Search);
 
 }  // namespace
 

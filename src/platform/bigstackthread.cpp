@@ -21,7 +21,9 @@ constexpr size_t kPaintGuard = 16 * 1024;
 
 }  // namespace
 
-CBigStackThread::~CBigStackThread() { Join(); }
+CBigStackThread::~CBigStackThread() {
+    Join();
+}
 
 void* CBigStackThread::Entry(void* self) {
     auto* t = static_cast<CBigStackThread*>(self);
@@ -75,7 +77,8 @@ bool CBigStackThread::Start(std::function<void()> body, size_t stackBytes, bool 
     if (rc == 0) rc = pthread_create(&m_Thread, &attr, &CBigStackThread::Entry, this);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
-        OutputError(Format("スレッドを作成できない (スタック:%zuB エラー:%s)\r\n", stackBytes, std::strerror(rc)));
+        OutputError(
+            Format("スレッドを作成できない (スタック:%zuB エラー:%s)\r\n", stackBytes, std::strerror(rc)));
         return false;
     }
     m_bStarted = true;

@@ -28,13 +28,21 @@ constexpr int kMate = kMateScore;
 constexpr const char* kStars = "************************************************************** \r\n";
 
 // The score of a mate by the side to move found at `ply`.
-int MateBy(int side, int ply) { return side == 0 ? kMate - ply : ply - kMate; }
+int MateBy(int side, int ply) {
+    return side == 0 ? kMate - ply : ply - kMate;
+}
 // The score of a loss of `side`, not adjusted by distance.
-int LossOf(int side) { return side == 0 ? -kMate : kMate; }
+int LossOf(int side) {
+    return side == 0 ? -kMate : kMate;
+}
 
-bool IsReal(const CSST* m) { return m != nullptr && m->IsOrdinary(); }
+bool IsReal(const CSST* m) {
+    return m != nullptr && m->IsOrdinary();
+}
 
-int Progress(const CBoard& b) { return std::min(b.m_nProgress, 180); }
+int Progress(const CBoard& b) {
+    return std::min(b.m_nProgress, 180);
+}
 
 void CountLeaf(CSearchStats& st, int ply) {
     ++st.m_nLeaves;
@@ -55,14 +63,17 @@ bool TreeOn(const CSearchWorker& w, const CAlphaBetaArgs& a) {
     return a.m_pTree != nullptr && !a.m_bQuiet && w.m_pSearch->m_pTree != nullptr &&
            w.m_pControl->m_bTreeOutput.load(std::memory_order_relaxed) != 0;
 }
-void TreeText(const CSearchWorker& w, const CAlphaBetaArgs& a, const std::string& text) {
-    if (TreeOn(w, a)) w.m_pSearch->m_pTree->Append(a.m_pTree, text);
+// The text is made only while the window shows the tree: a node allocates nothing otherwise.
+template <typename F>
+void TreeText(const CSearchWorker& w, const CAlphaBetaArgs& a, F&& text) {
+    if (TreeOn(w, a)) w.m_pSearch->m_pTree->Append(a.m_pTree, text());
 }
 
 // The side to move won or drew by repetition of a game position: the score, or INT_MIN for none.
 int RepetitionScore(CSearch& s, const CSearchData& sd, const CBoard& board, int ply) {
     CCacheCell rep;
-    if (!s.m_Tables.m_CacheSennichite.IsReady() || !s.m_Tables.m_CacheSennichite.Probe(CCacheKey::Of(board), rep)) {
+    if (!s.m_Tables.m_CacheSennichite.IsReady() ||
+        !s.m_Tables.m_CacheSennichite.Probe(CCacheKey::Of(board), rep)) {
         return INT_MIN;
     }
     int count = rep.m_nScore;
@@ -154,8 +165,8 @@ int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) {
 // Reads the clock at most once per 1001 nodes; true when the search ran out of time.
 bool TimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
-    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 || c.m_bFixedMove ||
-        st.m_nNodesSinceClock <= 1000) {
+    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
+        c.m_bFixedMove || st.m_nNodesSinceClock <= 1000) {
         return false;
     }
     st.m_nNodesSinceClock = 0;
@@ -203,12 +214,13 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     const bool inCheck = board.InCheck();
     const CCacheKey key = CCacheKey::Of(board);
     if (ply >= 0 && ply < CSearchData::kPathSize) {
-        sd.m_Path[ply] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side), uint8_t(inCheck)};
+        sd.m_Path[ply] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side),
+                          uint8_t(inCheck)};
     }
 
     // 3. Repetition of a game position.
     if (const int rep = RepetitionScore(s, sd, board, ply); rep != INT_MIN) {
-        TreeText(w, a, " [千日手]");
+        TreeText(w, a, [] { return std::string(" [千日手]"); });
         return rep;
     }
 
@@ -242,15 +254,15 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                      E > 0 ? 0 : R, iteration, threat, mate);
             s.m_Tables.Normal(side).Store(cell);
             out.m_BestSST = mate;
-            TreeText(w, a, " [一手詰]");
+            TreeText(w, a, [] { return std::string(" [一手詰]"); });
             return score;
         }
     }
 
     // 6. A proven mate in the mate-attack table.
     CCacheTsumeCell mateCell;
-    const bool haveMateCell = s.m_Tables.m_CacheTsumeOute.IsReady() &&
-                              s.m_Tables.m_CacheTsumeOute.ProbeDominant(key, mateCell);
+    const bool haveMateCell =
+        s.m_Tables.m_CacheTsumeOute.IsReady() && s.m_Tables.m_CacheTsumeOute.ProbeDominant(key, mateCell);
     if (haveMateCell && mateCell.m_nScore == (side == 0 ? kMate : -kMate)) {
         CSST mate;
         if (mateCell.ToMove(board, mate) && mate.IsOrdinary()) {
@@ -258,7 +270,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
             RememberMove(s, a, mate, true);
             ++st.m_nHashHits;
             CountLeaf(st, ply);
-            TreeText(w, a, " [詰ハ]");
+            TreeText(w, a, [] { return std::string(" [詰ハ]"); });
             return MateBy(side, ply);
         }
     }
@@ -273,13 +285,16 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         ++st.m_nHashHits;
         if (cell.Flag5()) threat = true;
         if (detail) {
-            Output(Format("[HASH] CacheCell.m_nDepth:[%d] CacheCell.m_nRepLevel:[%d] nRestPoint:[%d] "
-                          "pLastSST->m_nDeductPoint:[%d] pLastSST->m_nScore:[%d]\r\n",
-                          cell.m_nDepth, cell.m_nRepLevel, R, a.m_pLastSST ? a.m_pLastSST->m_nDeductPoint : 0,
-                          a.m_pLastSST ? a.m_pLastSST->m_nScore : 0));
+            Output(
+                Format("[HASH] CacheCell.m_nDepth:[%d] CacheCell.m_nRepLevel:[%d] nRestPoint:[%d] "
+                       "pLastSST->m_nDeductPoint:[%d] pLastSST->m_nScore:[%d]\r\n",
+                       cell.m_nDepth, cell.m_nRepLevel, R, a.m_pLastSST ? a.m_pLastSST->m_nDeductPoint : 0,
+                       a.m_pLastSST ? a.m_pLastSST->m_nScore : 0));
         }
-        TreeText(w, a, Format(" [R:%d L:%d F:%d S:%d]", cell.m_nDepth, cell.m_nRepLevel, int(cell.Bound()),
-                              cell.m_nScore));
+        TreeText(w, a, [&] {
+            return Format(" [R:%d L:%d F:%d S:%d]", cell.m_nDepth, cell.m_nRepLevel, int(cell.Bound()),
+                          cell.m_nScore);
+        });
         if (cell.m_nDepth != 0 && cell.m_nDepth >= R && cell.m_nRepLevel == iteration) {
             const int score = cell.m_nScore;
             bool cut = false;
@@ -312,7 +327,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                 }
                 const int code = cell.Bound() == kBoundUpper ? 2 : cell.Bound() == kBoundLower ? 3 : 4;
                 OutputError(kStars);
-                OutputError(Format("CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", code));
+                OutputError(
+                    Format("CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", code));
                 OutputError(kStars);
                 // The cell belongs to another position: no cut, no hash move.
                 haveCell = false;
@@ -323,8 +339,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     }
     if (detail) {
         if (haveCell) {
-            Output(Format("**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n", alpha,
-                          beta, cell.m_nDepth, R));
+            Output(Format("**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n",
+                          alpha, beta, cell.m_nDepth, R));
         } else {
             Output(Format("**** nAlphaScore:[%d] nBetaScore:[%d] nRestPoint:[%d]\r\n", alpha, beta, R));
         }
@@ -384,9 +400,10 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                 const uint64_t nodesBefore = st.m_nTsumeNodes;
                 const auto t0 = std::chrono::steady_clock::now();
                 CSST mate;
-                const int r = AlphaBetaTsume(w, board, a.m_pLastSST, TsumeAlpha(side), TsumeBeta(side), depth, 0,
-                                             childKillers, mate);
-                st.m_dTsumeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                const int r = AlphaBetaTsume(w, board, a.m_pLastSST, TsumeAlpha(side), TsumeBeta(side), depth,
+                                             0, childKillers, mate);
+                st.m_dTsumeSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (IsAbortScore(r)) return r;
                 const int cn = static_cast<int>(st.m_nTsumeNodes - nodesBefore);
                 if (r == TsumeMateScore(side)) {
@@ -399,12 +416,14 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                     sd.m_nMateHash[side] = board.m_nHash;
                     out.m_BestSST = mate;
                     RememberMove(s, a, mate, true);
-                    TreeText(w, a, Format(" [詰:%d TS:%.0f TH:%.0f CN:%d] ", depth, ts, th, cn) + GetString(mate));
+                    TreeText(w, a, [&] {
+                        return Format(" [詰:%d TS:%.0f TH:%.0f CN:%d] ", depth, ts, th, cn) + GetString(mate);
+                    });
                     return MateBy(side, ply);
                 }
-                TreeText(w, a, Format(" [不詰 TS:%.0f TH:%.0f CN:%d] ", ts, th, cn));
+                TreeText(w, a, [&] { return Format(" [不詰 TS:%.0f TH:%.0f CN:%d] ", ts, th, cn); });
             } else {
-                TreeText(w, a, Format(" [不呼詰 TS:%.0f TH:%.0f] ", ts, th));
+                TreeText(w, a, [&] { return Format(" [不呼詰 TS:%.0f TH:%.0f] ", ts, th); });
             }
         }
     }
@@ -461,7 +480,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                 return alpha;
             }
         }
-        if (threat) TreeText(w, a, " [詰めろ] ");
+        if (threat) TreeText(w, a, [] { return std::string(" [詰めろ] "); });
     }
 
     // 14. Internal deepening: without a table move, a shallower search of this node supplies one.
@@ -479,8 +498,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         const int v = AlphaBeta(w, board, c, cr);
         if (IsAbortScore(v)) return v;
         if (cr.m_bThreat) threat = true;
-        localCell.Set(key.m_nHash, key.m_nMochigomaPack, v, alpha0, beta0, side, kCacheNormal, std::max(R - 15, 0),
-                      iteration, threat, cr.m_BestSST);
+        localCell.Set(key.m_nHash, key.m_nMochigomaPack, v, alpha0, beta0, side, kCacheNormal,
+                      std::max(R - 15, 0), iteration, threat, cr.m_BestSST);
         hashCell = &localCell;
     }
 
@@ -492,7 +511,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         if (s.m_Tables.m_CacheTsumeUke.Probe(key, dc) && dc.HasList()) {
             listStart = dc.m_nListStart;
             listCount = dc.m_nListCount;
-            TreeText(w, a, Format(" [指リ(%d)] ", listCount));
+            TreeText(w, a, [&] { return Format(" [指リ(%d)] ", listCount); });
         }
     }
 
@@ -510,9 +529,11 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     gp.m_pForm[0] = s.m_pForm[0];
     gp.m_pForm[1] = s.m_pForm[1];
     gp.m_pHistory = &s.m_History;
-    gp.m_nHistoryCount = ply >= 0 && ply < CHistoryTable::kPlies ? static_cast<int>(s.m_History.UpdateCount(ply)) : 0;
+    gp.m_nHistoryCount =
+        ply >= 0 && ply < CHistoryTable::kPlies ? static_cast<int>(s.m_History.UpdateCount(ply)) : 0;
     if (a.m_pLastSST != nullptr) gp.m_nCounterMove[0] = s.m_CounterMoves[0].Lookup(*a.m_pLastSST, side);
-    if (a.m_pLastLastSST != nullptr) gp.m_nCounterMove[1] = s.m_CounterMoves[1].Lookup(*a.m_pLastLastSST, side);
+    if (a.m_pLastLastSST != nullptr)
+        gp.m_nCounterMove[1] = s.m_CounterMoves[1].Lookup(*a.m_pLastLastSST, side);
     gp.m_bThreat = threat;
     gp.m_bInheritedThreat = a.m_bInheritedThreat;
     gp.m_bPV = pv;
@@ -538,7 +559,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         CountLeaf(st, ply);
         return LeafValue(s, board, threat, s.m_bRandom && board.m_nStage == kStageJoban);
     }
-    if (TreeOn(w, a)) TreeText(w, a, Format(" R:%d E:%d ", R, E));
+    TreeText(w, a, [&] { return Format(" R:%d E:%d ", R, E); });
 
     // 18. The move loop. One thread searches every move itself.
     CMoveLoop loop;
@@ -567,8 +588,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 19. Store and remember.
     const CSST& best = loop.m_BestSST;
     CCacheCell store;
-    store.Set(key.m_nHash, key.m_nMochigomaPack, score, alpha0, beta0, side, kCacheNormal, E > 0 ? 0 : R, iteration,
-              threat, best);
+    store.Set(key.m_nHash, key.m_nMochigomaPack, score, alpha0, beta0, side, kCacheNormal, E > 0 ? 0 : R,
+              iteration, threat, best);
     s.m_Tables.Normal(side).Store(store);
     if (best.IsOrdinary()) {
         if (ply >= 0 && ply < CHistoryTable::kPlies) s.m_History.Update(ply, best);
@@ -589,7 +610,8 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
     const int side = board.m_nSide;
     const int ply = a.m_nPly;
     const int R = L.m_nRestPoint;
-    const bool lastPassHash = a.m_pLastSST != nullptr && a.m_pLastSST->IsPass() && a.m_pLastSST->m_nScore == kNoScore;
+    const bool lastPassHash =
+        a.m_pLastSST != nullptr && a.m_pLastSST->IsPass() && a.m_pLastSST->m_nScore == kNoScore;
     const bool treeOn = TreeOn(w, a);
     if (L.m_nTried == 0) L.m_nBestScore = side == 0 ? INT_MIN : INT_MAX;
 
@@ -648,7 +670,8 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             c.m_nBeta = L.m_nBeta;
         }
         if (c.m_pTree != nullptr) {
-            w.m_pSearch->m_pTree->Append(c.m_pTree, Format(" S:%d α:%d β:%d", c.m_nRestPoint, c.m_nAlpha, c.m_nBeta));
+            w.m_pSearch->m_pTree->Append(c.m_pTree,
+                                         Format(" S:%d α:%d β:%d", c.m_nRestPoint, c.m_nAlpha, c.m_nBeta));
         }
         CAlphaBetaResult cr;
         int v = AlphaBeta(w, board, c, cr);
@@ -709,7 +732,8 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             return side == 0 ? L.m_nBeta : L.m_nAlpha;
         }
     }
-    if (treeOn && L.m_BestSST.IsValid()) w.m_pSearch->m_pTree->Append(a.m_pTree, " ★" + GetString(L.m_BestSST));
+    if (treeOn && L.m_BestSST.IsValid())
+        w.m_pSearch->m_pTree->Append(a.m_pTree, " ★" + GetString(L.m_BestSST));
     return side == 0 ? L.m_nAlpha : L.m_nBeta;
 }
 

@@ -14,8 +14,8 @@ class CSSTGen;
 class CSSTKillerMoves;
 
 inline constexpr int kPointsPerPly = 15;
-inline constexpr int kMaxSearchPly = 63;      // a node this deep is a leaf
-inline constexpr int kThreatLeafShift = 80;   // a leaf under a mate threat moves this much against the mover
+inline constexpr int kMaxSearchPly = 63;     // a node this deep is a leaf
+inline constexpr int kThreatLeafShift = 80;  // a leaf under a mate threat moves this much against the mover
 inline constexpr int kScoreMatedBelow = 29900;  // a score this large or larger is a mate
 
 // The inputs of one node.
@@ -24,18 +24,18 @@ struct CAlphaBetaArgs {
     const CSST* m_pLastLastSST = nullptr;  // the move before it
     int m_nAlpha = -30000;
     int m_nBeta = 30000;
-    int m_nRestPoint = 0;  // R: points left
-    int m_nExtPoint = 0;   // E: extension points spent on this path
-    int m_nPly = 1;        // root moves are searched at ply 1
+    int m_nRestPoint = 0;                   // R: points left
+    int m_nExtPoint = 0;                    // E: extension points spent on this path
+    int m_nPly = 1;                         // root moves are searched at ply 1
     CSSTKillerMoves* m_pKillers = nullptr;  // the killer list of this ply
     void* m_pTree = nullptr;                // search-tree window node
-    bool m_bQuiet = false;            // inside a null-move search: no tree, no null move, no static cut
-    bool m_bForcedLeaf = false;       // two passes in a row
-    bool m_bEvasion = false;          // the last move answered a check
-    bool m_bInheritedThreat = false;  // the parent was found under a mate threat
-    bool m_bThreat = false;           // the node's threat flag as the caller sets it
+    bool m_bQuiet = false;                  // inside a null-move search: no tree, no null move, no static cut
+    bool m_bForcedLeaf = false;             // two passes in a row
+    bool m_bEvasion = false;                // the last move answered a check
+    bool m_bInheritedThreat = false;        // the parent was found under a mate threat
+    bool m_bThreat = false;                 // the node's threat flag as the caller sets it
     bool m_bPV = false;
-    bool m_bFirstRoot = false;        // below the first root move
+    bool m_bFirstRoot = false;  // below the first root move
 };
 
 struct CAlphaBetaResult {
@@ -52,7 +52,7 @@ struct CMoveLoop {
     CSSTGen* m_pGen = nullptr;
     const CAlphaBetaArgs* m_pArgs = nullptr;
     CSSTKillerMoves* m_pChildKillers = nullptr;  // the killer list the node keeps for its children
-    int m_nRestPoint = 0;  // R and E after the horizon rules
+    int m_nRestPoint = 0;                        // R and E after the horizon rules
     int m_nExtPoint = 0;
     bool m_bInCheck = false;
     bool m_bThreat = false;  // the node's threat flag
@@ -60,9 +60,9 @@ struct CMoveLoop {
     int m_nBeta = 0;
     int m_nBestScore = 0;
     CSST m_BestSST;
-    int m_nRefCost = 0;     // m_nDeductPoint of the best move so far
+    int m_nRefCost = 0;  // m_nDeductPoint of the best move so far
     int m_nTried = 0;
-    CSST m_FirstSST;        // handed out before the loop started; searched first
+    CSST m_FirstSST;  // handed out before the loop started; searched first
     bool m_bFirstPending = false;
 };
 

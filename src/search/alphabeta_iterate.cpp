@@ -132,7 +132,8 @@ CIterativeResult IterativeSearch(CSearchWorker& w) {
     const double f = DeepeningFactor(level, ctl.m_bFixedMove);
     int maxIteration = ctl.m_nMaxIteration;
     for (int it = 1; it <= maxIteration; ++it) {
-        if (it > 1 && ctl.m_dTimeLimit > 0 && ctl.Elapsed() > f * (ctl.m_dTimeLimit + ctl.m_dPonderAllowance)) {
+        if (it > 1 && ctl.m_dTimeLimit > 0 &&
+            ctl.Elapsed() > f * (ctl.m_dTimeLimit + ctl.m_dPonderAllowance)) {
             ctl.m_bTimeOut.store(1);
             res.m_bTimeOut = true;
             break;
@@ -214,7 +215,8 @@ CIterativeResult IterativeSearch(CSearchWorker& w) {
         res.m_BestLine = GetNormalLine(s, board, best);
         std::string lineText;
         for (const CSST& m : res.m_BestLine) lineText += GetString(m);
-        Output(Format("%2d/%2d[%4.1f](%4d) ", it, maxIteration, ctl.Elapsed(), bestScore) + lineText + "\r\n");
+        Output(Format("%2d/%2d[%4.1f](%4d) ", it, maxIteration, ctl.Elapsed(), bestScore) + lineText +
+               "\r\n");
         moves[0].m_nDeductPoint = 15;
         if (timeOut) {
             res.m_bTimeOut = true;

@@ -10,10 +10,10 @@
 namespace marovan {
 
 struct CIterativeResult {
-    int m_nOutcome = 0;       // 0 a move was found, -1 no legal move, kScoreStopped when stopped
+    int m_nOutcome = 0;  // 0 a move was found, -1 no legal move, kScoreStopped when stopped
     CSST m_BestSST;
-    int m_nScore = 0;         // Black's point of view; a mate is reported as +-29999
-    int m_nIterations = 0;    // iterations completed
+    int m_nScore = 0;       // Black's point of view; a mate is reported as +-29999
+    int m_nIterations = 0;  // iterations completed
     bool m_bTimeOut = false;
     std::vector<CSST> m_BestLine;
 };

@@ -35,7 +35,9 @@ inline constexpr size_t kSearchStackBytes = size_t{64} << 20;
 // Values that travel up the search unchanged: every level returns at once when it sees one.
 inline constexpr int kScoreStopped = -100000000;
 inline constexpr int kScoreTimeOut = -100000001;
-inline bool IsAbortScore(int score) { return score == kScoreStopped || score == kScoreTimeOut; }
+inline bool IsAbortScore(int score) {
+    return score == kScoreStopped || score == kScoreTimeOut;
+}
 
 // The search-tree window's side of the search. Nodes are the window's own handles; the search only
 // hands them back. Only called while tree output is on, never in quiet searches.
@@ -61,7 +63,7 @@ struct CSearchControl {
     bool m_bFixedMove = false;                  // a root move was fixed in advance (analysis)
     bool m_bTsumeMode = false;                  // the mate-solving root runs
     std::atomic<int> m_bTreeOutput{0};
-    std::atomic<int> m_nProgress{0};            // percent of the current iteration's root moves
+    std::atomic<int> m_nProgress{0};  // percent of the current iteration's root moves
 
     // Clears the flags and restarts the clock.
     void Reset();
@@ -69,7 +71,8 @@ struct CSearchControl {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartTime).count();
     }
     bool Stopping() const {
-        return m_bTimeOut.load(std::memory_order_relaxed) != 0 || m_bStopRequest.load(std::memory_order_relaxed) != 0;
+        return m_bTimeOut.load(std::memory_order_relaxed) != 0 ||
+               m_bStopRequest.load(std::memory_order_relaxed) != 0;
     }
 };
 
@@ -92,14 +95,19 @@ public:
     // the repetition table, clears both counter-move tables and the history.
     void PrepareSearch(bool fixedMove);
 
-    CEvalContext EvalContext() { return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel}; }
-    int Evaluate(CBoard& board) { return marovan::Evaluate(EvalContext(), board, m_pForm[0], m_pForm[1], false); }
+    CEvalContext EvalContext() {
+        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel};
+    }
+    int Evaluate(CBoard& board) {
+        return marovan::Evaluate(EvalContext(), board, m_pForm[0], m_pForm[1], false);
+    }
     // One step of the shared noise generator: a value in -31..31.
     int NextNoise();
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
-    CCounterMoves m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
+    CCounterMoves
+        m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
     CHistoryTable m_History;
     const CShogiParamManager* m_pParam = nullptr;
 
@@ -113,7 +121,7 @@ public:
     bool m_bDrawAccept = false;
     const CForm* m_pForm[2] = {nullptr, nullptr};
     double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks
-    CSST m_ExcludedSST;                     // never chosen at the root (a repeated position with more in hand)
+    CSST m_ExcludedSST;  // never chosen at the root (a repeated position with more in hand)
 
     // --- the root and the game that led to it ---
     int m_nRootSide = 0;

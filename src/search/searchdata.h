@@ -24,25 +24,25 @@ struct CPathEntry {
 struct CSearchStats {
     uint64_t m_nNodes = 0;
     uint64_t m_nNodesSinceClock = 0;
-    uint64_t m_nLeaves = 0;              // an illegal move counts as a leaf at the child's ply
+    uint64_t m_nLeaves = 0;  // an illegal move counts as a leaf at the child's ply
     int m_nMaxLeafPly = 0;
     uint64_t m_nLeafPlySum = 0;
     uint64_t m_nHashHits = 0;
-    uint64_t m_nTsumeCalls = 0;          // node mate searches run
-    uint64_t m_nTsumeSuccess = 0;        // ... and mates found
+    uint64_t m_nTsumeCalls = 0;    // node mate searches run
+    uint64_t m_nTsumeSuccess = 0;  // ... and mates found
     uint64_t m_nTsumeNodes = 0;
     uint64_t m_nTsumeLeaves = 0;
     uint64_t m_nTsumeNodesSinceClock = 0;
     uint64_t m_nTsumeHashHits = 0;
-    int m_nTsumeMaxLeafPly = 0;          // mate-solving mode only
-    uint64_t m_nTsumeLeafPlySum = 0;     // mate-solving mode only
+    int m_nTsumeMaxLeafPly = 0;       // mate-solving mode only
+    uint64_t m_nTsumeLeafPlySum = 0;  // mate-solving mode only
     double m_dTsumeSeconds = 0;
-    uint64_t m_nHashNodes = 0;           // nodes with a hash move, and the moves they tried
+    uint64_t m_nHashNodes = 0;  // nodes with a hash move, and the moves they tried
     uint64_t m_nHashMoves = 0;
-    uint64_t m_nNoHashNodes = 0;         // nodes without one
+    uint64_t m_nNoHashNodes = 0;  // nodes without one
     uint64_t m_nNoHashMoves = 0;
-    uint64_t m_nSplits = 0;              // participants of the splits made
-    uint64_t m_nSimilar = 0;             // similar-mate counters, only reported
+    uint64_t m_nSplits = 0;   // participants of the splits made
+    uint64_t m_nSimilar = 0;  // similar-mate counters, only reported
     uint64_t m_nSimilarOk = 0;
 
     void Add(const CSearchStats& o);
@@ -66,9 +66,9 @@ public:
     // --- split data (used by the parallel search) ---
     int m_nBlockID = 0;
     bool m_bInUse = false;
-    CSearchData* m_pParent = nullptr;   // the block of the thread that split
-    std::atomic<int> m_bStop{0};        // the split point above was told to stop
-    int m_nBestScore = 0;               // result of the block's share, or an abort code
+    CSearchData* m_pParent = nullptr;  // the block of the thread that split
+    std::atomic<int> m_bStop{0};       // the split point above was told to stop
+    int m_nBestScore = 0;              // result of the block's share, or an abort code
     CSST m_BestSST;
     bool m_bThreat = false;
     CMoveLoop* m_pSplitNode = nullptr;  // the split node whose moves the block shares

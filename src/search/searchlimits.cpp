@@ -61,8 +61,8 @@ struct CMateCut {
 constexpr CMateCut kCut31[] = {{840, 6, 0.3}, {780, 8, 0.6}, {720, 10, 1}, {660, 12, 1.2}, {600, 14, 1.6}};
 constexpr CMateCut kCut36[] = {{840, 10, 1}, {780, 12, 1.2}, {720, 14, 1.4}, {660, 16, 1.6}};
 constexpr CMateCut kCut32[] = {{1440, 6, 0.3}, {1380, 8, 0.8}, {1320, 10, 1.4}, {1260, 12, 2}, {1200, 14, 3}};
-constexpr CMateCut kCut37[] = {{6900, 6, 0.5}, {6600, 8, 1},   {6300, 10, 1.5},
-                               {6000, 12, 2},  {5700, 14, 3},  {5400, 18, 4}};
+constexpr CMateCut kCut37[] = {{6900, 6, 0.5}, {6600, 8, 1},  {6300, 10, 1.5},
+                               {6000, 12, 2},  {5700, 14, 3}, {5400, 18, 4}};
 
 template <size_t N>
 void ApplyCut(const CMateCut (&cuts)[N], double consumed, CMateSearchLimits& limits) {
@@ -77,14 +77,17 @@ void ApplyCut(const CMateCut (&cuts)[N], double consumed, CMateSearchLimits& lim
 
 }  // namespace
 
-const CLevelRow& LevelRow(int level) { return kLevelTable[std::clamp(level, kLevelMin, kLevelMax) - 1]; }
+const CLevelRow& LevelRow(int level) {
+    return kLevelTable[std::clamp(level, kLevelMin, kLevelMax) - 1];
+}
 
 double LevelTimeLimit(int level, double secondsPerMove) {
     if (level == kLevelConfiguredSeconds) return std::max(secondsPerMove, 0.0);
     return LevelRow(level).m_dTimeLimit;
 }
 
-CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode, double consumedSeconds) {
+CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode,
+                                      double consumedSeconds) {
     CMateSearchLimits limits;
     limits.m_nMaxIteration = LevelRow(level).m_nMateMaxIteration;
     if (level == kLevelConfiguredSeconds) {

@@ -14,11 +14,11 @@ inline constexpr int kRequestProblem = 1;  // "詰め将棋回答": mate solving
 inline constexpr int kRequestGame = 9;     // a game move or "次の一手回答"
 
 struct CLevelRow {
-    double m_dTimeLimit;     // seconds; 0 = none (level 34 takes the configured seconds instead)
-    int m_nMaxIteration;     // normal search, before the clock rules
-    int m_nRootMateBudget;   // budget of the root's mate-threat test
-    int m_nMateMaxIteration; // mate-solving search
-    int m_nHorizonMode;      // horizon extension mode of the node procedure
+    double m_dTimeLimit;      // seconds; 0 = none (level 34 takes the configured seconds instead)
+    int m_nMaxIteration;      // normal search, before the clock rules
+    int m_nRootMateBudget;    // budget of the root's mate-threat test
+    int m_nMateMaxIteration;  // mate-solving search
+    int m_nHorizonMode;       // horizon extension mode of the node procedure
 };
 
 // The row of a level; levels outside 1..37 take the nearest one.
@@ -35,6 +35,7 @@ struct CMateSearchLimits {
 // Limits of the mate-solving search: the level's maximum iteration and a fifth of its time limit
 // (level 34: the configured seconds, a fifth of them for game play), shortened at levels 31, 32, 36
 // and 37 as the engine's clock runs down. Logs "詰め将棋の制限時間:%.2f秒\r\n".
-CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode, double consumedSeconds);
+CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode,
+                                      double consumedSeconds);
 
 }  // namespace marovan

@@ -33,8 +33,8 @@ void CountTsumeLeaf(CSearchWorker& w, int ply) {
 // Reads the clock at most once per 501 nodes; true when the search ran out of time.
 bool TsumeTimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
-    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 || c.m_bFixedMove ||
-        st.m_nTsumeNodesSinceClock <= 500) {
+    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
+        c.m_bFixedMove || st.m_nTsumeNodesSinceClock <= 500) {
         return false;
     }
     st.m_nTsumeNodesSinceClock = 0;
@@ -65,8 +65,8 @@ void AppendRemaining(const CSSTGen& gen, CSSTBase& list) {
 
 }  // namespace
 
-int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alpha, int beta, int budget, int ply,
-                   CSSTKillerMoves& callerKillers, CSST& mateMove, void* tree) {
+int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alpha, int beta, int budget,
+                   int ply, CSSTKillerMoves& callerKillers, CSST& mateMove, void* tree) {
     CSearch& s = *w.m_pSearch;
     CSearchControl& ctl = *w.m_pControl;
     CSearchData& sd = *w.m_pSearchData;
@@ -111,8 +111,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
             CountTsumeLeaf(w, ply);
             if (tableReady) {
                 CCacheTsumeCell cell;
-                cell.Set(key.m_nHash, key.m_nMochigomaPack, mateScore, alpha, beta, side, kCacheTsumeOute, budget,
-                         false, mate);
+                cell.Set(key.m_nHash, key.m_nMochigomaPack, mateScore, alpha, beta, side, kCacheTsumeOute,
+                         budget, false, mate);
                 table.Store(cell);
             }
             callerKillers.AddUniq(mate);
@@ -142,7 +142,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         return 0;
     }
     if (ply < CSearchData::kPathSize) {
-        sd.m_TsumePath[ply] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side), uint8_t(inCheck)};
+        sd.m_TsumePath[ply] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side),
+                               uint8_t(inCheck)};
     }
 
     // 8. The position under investigation.
@@ -152,8 +153,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         Output(GetBoardDiagram(board, false));
         Output("------------------------------------------------------------\r\n");
     }
-    ISearchTree* view = ctl.m_bTsumeMode && ctl.m_bTreeOutput.load(std::memory_order_relaxed) != 0 ? s.m_pTree
-                                                                                                    : nullptr;
+    ISearchTree* view =
+        ctl.m_bTsumeMode && ctl.m_bTreeOutput.load(std::memory_order_relaxed) != 0 ? s.m_pTree : nullptr;
     if (view == nullptr) tree = nullptr;
 
     // 9. The table.
@@ -253,8 +254,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
             const int result = evasions == 0 ? mateScore : 0;
             if (tableReady) {
                 CCacheTsumeCell leaf;
-                leaf.Set(key.m_nHash, key.m_nMochigomaPack, result, alpha0, beta0, side, kCacheTsumeUke, budget,
-                         evasions == 0, CSST::Invalid());
+                leaf.Set(key.m_nHash, key.m_nMochigomaPack, result, alpha0, beta0, side, kCacheTsumeUke,
+                         budget, evasions == 0, CSST::Invalid());
                 if (listStart != kNoListStart) {
                     leaf.m_nListStart = listStart;
                     leaf.m_nListCount = static_cast<uint8_t>(listCount);
@@ -288,8 +289,9 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         if (!m.IsValid()) break;
         ++handed;
         tried.Add(m);
-        void* child = tree != nullptr ? view->AddChild(tree, std::string(static_cast<size_t>(ply), ' ') + GetString(m))
-                                      : nullptr;
+        void* child = tree != nullptr
+                          ? view->AddChild(tree, std::string(static_cast<size_t>(ply), ' ') + GetString(m))
+                          : nullptr;
         const CUndoInfo undo = board.SaveUndo();
         board.Move(m);
         int v;
@@ -299,7 +301,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
             v = side == 0 ? -kMate : kMate;
         } else {
             CSST childMate;
-            v = AlphaBetaTsume(w, board, &m, alpha, beta, childBudget, ply + 1, childKillers, childMate, child);
+            v = AlphaBetaTsume(w, board, &m, alpha, beta, childBudget, ply + 1, childKillers, childMate,
+                               child);
         }
         board.Undo(undo, m);
         if (IsAbortScore(v)) return v;
@@ -331,8 +334,8 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         CountTsumeLeaf(w, ply);
         if (tableReady) {
             CCacheTsumeCell leaf;
-            leaf.Set(key.m_nHash, key.m_nMochigomaPack, 0, alpha0, beta0, side, kCacheTsumeOute, kTsumeNoCheckDepth,
-                     true, CSST::Invalid());
+            leaf.Set(key.m_nHash, key.m_nMochigomaPack, 0, alpha0, beta0, side, kCacheTsumeOute,
+                     kTsumeNoCheckDepth, true, CSST::Invalid());
             table.Store(leaf);
         }
         if (tree != nullptr) view->Append(tree, " 末端");
@@ -418,7 +421,8 @@ void GetTsumeLine(CSearch& search, CBoard& board, const CSST& first, CSSTBase& l
         CCacheTsume& table = board.m_nSide == attacker ? t.m_CacheTsumeOute : t.m_CacheTsumeUke;
         CCacheTsumeCell cell;
         // Only proven cells: an unproven one may point off the mating tree.
-        if (!table.IsReady() || !table.ProbeDominant(key, cell) || cell.m_nScore != TsumeMateScore(attacker)) break;
+        if (!table.IsReady() || !table.ProbeDominant(key, cell) || cell.m_nScore != TsumeMateScore(attacker))
+            break;
         CSST next;
         if (!cell.ToMove(board, next) || !next.IsOrdinary()) break;
         line.Add(next);

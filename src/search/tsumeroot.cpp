@@ -63,13 +63,14 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
 
     // 1. Limits and bookkeeping.
     ctl.m_bTsumeMode = true;
-    const CMateSearchLimits limits = GetMateSearchLimits(s.m_nLevel, s.m_dSecondsPerMove, s.m_nRequestCode,
-                                                         s.m_dConsumedSeconds[0]);
+    const CMateSearchLimits limits =
+        GetMateSearchLimits(s.m_nLevel, s.m_dSecondsPerMove, s.m_nRequestCode, s.m_dConsumedSeconds[0]);
     ctl.m_nMaxIteration = limits.m_nMaxIteration;
     ctl.m_dTimeLimit = limits.m_dTimeLimit;
     ctl.m_bPastFirstIteration.store(0);
     sd.Clear();
-    sd.m_TsumePath[0] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side), uint8_t(board.InCheck())};
+    sd.m_TsumePath[0] = {board.m_nHash, board.m_nMochigomaPack, static_cast<uint8_t>(side),
+                         uint8_t(board.InCheck())};
 
     // 2. The root moves; taking the king ends everything at once.
     CSSTList600 moves;
@@ -154,7 +155,8 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
                 v = lossScore;
             } else {
                 CSST reply;
-                v = AlphaBetaTsume(w, board, &m, TsumeAlpha(side), TsumeBeta(side), it + 1, 1, killers, reply);
+                v = AlphaBetaTsume(w, board, &m, TsumeAlpha(side), TsumeBeta(side), it + 1, 1, killers,
+                                   reply);
             }
             board.Undo(undo, m);
             if (v == kScoreStopped) {
@@ -194,7 +196,8 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
         } else {
             line.push_back(best);
         }
-        Output(Format("%d/%d[%3.1f](%5d) ", it, limits.m_nMaxIteration, seconds, bestScore) + LineText(line) + "\r\n");
+        Output(Format("%d/%d[%3.1f](%5d) ", it, limits.m_nMaxIteration, seconds, bestScore) + LineText(line) +
+               "\r\n");
         res.m_IterationSummary += Format("%d:%s[%d](%.1f) ", it, GetString(best).c_str(), bestScore, seconds);
         res.m_BestLine = std::move(line);
         ctl.m_bPastFirstIteration.store(1);

@@ -70,14 +70,16 @@ TEST_F(SearchCli, MatePrintsTheLineAndEndsWithTheMateLine) {
     // Moves from the start position are played first; a position without a mate says so.
     const CliRun none = Run("mate --moves 7g7f 3c3d --time 0.3");
     EXPECT_EQ(none.status, 0);
-    EXPECT_TRUE(std::regex_match(none.lastLine, std::regex("nomate nodes [0-9]+ time_ms [0-9]+"))) << none.lastLine;
+    EXPECT_TRUE(std::regex_match(none.lastLine, std::regex("nomate nodes [0-9]+ time_ms [0-9]+")))
+        << none.lastLine;
 }
 
 TEST_F(SearchCli, SearchEndsWithBestMoveScoreNodesAndSpeed) {
     const CliRun r = Run("search --level 8 --moves 7g7f");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.lastLine,
-                                 std::regex("bestmove [1-9][a-i][1-9][a-i]\\+? score -?[0-9]+ nodes [1-9][0-9]* nps [0-9]+")))
+    EXPECT_TRUE(std::regex_match(
+        r.lastLine,
+        std::regex("bestmove [1-9][a-i][1-9][a-i]\\+? score -?[0-9]+ nodes [1-9][0-9]* nps [0-9]+")))
         << r.lastLine;
 }
 

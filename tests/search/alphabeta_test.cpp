@@ -1,5 +1,7 @@
 // The normal search's node procedure: the worked figures, the level gates of the mate tests,
 // repetition, table cut-offs, losses by mate, the null move's threat, aborts and the horizon tests.
+#include "search/alphabeta.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/alphabeta.h"
 #include "search/alphabeta_iterate.h"
 #include "search/killermoves.h"
 #include "search/search_harness.h"
@@ -86,9 +87,11 @@ TEST(AlphaBetaFigures, NullMoveReductionStaticMarginAndMateDepth) {
         int ply;
         int depth;
     } cases[] = {
-        {0, false, 3, 4}, {30, false, 3, 5}, {45, false, 1, 6}, {30, true, 1, 9}, {45, true, 3, 8}, {30, true, 3, 5},
+        {0, false, 3, 4}, {30, false, 3, 5}, {45, false, 1, 6},
+        {30, true, 1, 9}, {45, true, 3, 8},  {30, true, 3, 5},
     };
-    for (const Case& c : cases) EXPECT_EQ(NodeMateDepth(c.rest, c.pv, c.ply), c.depth) << c.rest << " " << c.pv;
+    for (const Case& c : cases)
+        EXPECT_EQ(NodeMateDepth(c.rest, c.pv, c.ply), c.depth) << c.rest << " " << c.pv;
 }
 
 TEST_F(AlphaBetaTest, MateInOneIsTestedFromLevelTenButTheNodeMateSearchOnlyFromLevelFifteen) {
@@ -190,8 +193,8 @@ TEST_F(AlphaBetaTest, TableCellCutsOnlyWithDepthInTheCurrentIteration) {
         CBoard& b = h().Board();
         const CSST hashMove = MakeBoardMove(b, Sq(1, 7), Sq(1, 6), false);
         CCacheCell cell;
-        cell.Set(b.m_nHash, b.m_nMochigomaPack, 777, -30000, 30000, 0, kCacheNormal, c.depth, c.iteration, false,
-                 hashMove);
+        cell.Set(b.m_nHash, b.m_nMochigomaPack, 777, -30000, 30000, 0, kCacheNormal, c.depth, c.iteration,
+                 false, hashMove);
         ASSERT_TRUE(h().Search().m_Tables.Normal(0).Store(cell));
         RecordingTree tree;
         h().Search().m_pTree = &tree;
@@ -328,15 +331,15 @@ TEST(HorizonTests, WinningAPiece) {
 
 TEST(HorizonTests, SafePromotion) {
     const HorizonCase cases[] = {
-        {"+OU59 -OU11 +FU74", 0, true},          // the pawn steps into the zone
-        {"+OU59 -OU11 +FU74 -KI72", 0, false},   // ... into the gold's reach
-        {"+OU59 -OU11 +HI78", 0, true},          // the rook runs up an open file
-        {"+OU59 -OU11 +HI78 -FU75", 0, false},   // ... blocked below the zone
-        {"+OU59 -OU11 +KA99", 0, true},          // the bishop's diagonal reaches 3c
-        {"+OU59 -OU11 +KA99 -FU55", 0, false},   // ... blocked at 5e
-        {"+OU59 -OU11 +GI64", 0, true},          // a silver one row short of the zone
-        {"+OU59 -OU11 +GI65", 0, false},         // two rows short
-        {"+OU59 -OU11 +KI74", 0, false},         // golds never promote
+        {"+OU59 -OU11 +FU74", 0, true},         // the pawn steps into the zone
+        {"+OU59 -OU11 +FU74 -KI72", 0, false},  // ... into the gold's reach
+        {"+OU59 -OU11 +HI78", 0, true},         // the rook runs up an open file
+        {"+OU59 -OU11 +HI78 -FU75", 0, false},  // ... blocked below the zone
+        {"+OU59 -OU11 +KA99", 0, true},         // the bishop's diagonal reaches 3c
+        {"+OU59 -OU11 +KA99 -FU55", 0, false},  // ... blocked at 5e
+        {"+OU59 -OU11 +GI64", 0, true},         // a silver one row short of the zone
+        {"+OU59 -OU11 +GI65", 0, false},        // two rows short
+        {"+OU59 -OU11 +KI74", 0, false},        // golds never promote
     };
     for (const HorizonCase& c : cases) CheckHorizon(&HasSafePromotion, c);
 }

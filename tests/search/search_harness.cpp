@@ -64,7 +64,8 @@ void SearchHarness::Run(const std::function<void()>& body, bool measure) {
     for (const CSST& m : line) {
         CSST check = m;
         if (!IsLegalMove(*b, check)) {
-            return ::testing::AssertionFailure() << "illegal move " << GetUsiMove(m) << " after [" << played << "]";
+            return ::testing::AssertionFailure()
+                   << "illegal move " << GetUsiMove(m) << " after [" << played << "]";
         }
         played += GetUsiMove(m) + " ";
         b->Move(check);
@@ -109,7 +110,8 @@ struct CProofCheck {
             const size_t mark = path.size();
             path += GetUsiMove(r) + " ";
             bool ok = search.m_Tables.m_CacheTsumeOute.ProbeDominant(CCacheKey::Of(b), cell) &&
-                      cell.m_nScore == (attacker == 0 ? 30000 : -30000) && cell.ToMove(b, next) && next.IsOrdinary();
+                      cell.m_nScore == (attacker == 0 ? 30000 : -30000) && cell.ToMove(b, next) &&
+                      next.IsOrdinary();
             CSST legal = next;
             if (ok && !IsLegalMove(b, legal)) ok = false;
             if (!ok) {
@@ -134,7 +136,8 @@ struct CProofCheck {
 
 }  // namespace
 
-::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first, int* longest) {
+::testing::AssertionResult TablesProveMate(CSearch& search, const CBoard& root, const CSST& first,
+                                           int* longest) {
     auto b = std::make_unique<CBoard>(root);
     CSST m = first;
     if (!IsLegalMove(*b, m)) return ::testing::AssertionFailure() << "first move illegal";

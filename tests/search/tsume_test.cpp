@@ -1,5 +1,7 @@
 // The mate search: the public problem set, the budget and loop rules, the stored cells, the
 // mate-threat test and the mate-solving limits.
+#include "search/tsume.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "search/killermoves.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
-#include "search/tsume.h"
 #include "search/tsumeroot.h"
 
 namespace marovan {
@@ -88,7 +89,6 @@ TEST(TsumeRoot, SolvesThePublicProblemsUpToNinePlies) {
     EXPECT_EQ(solved, 30);
 }
 
-
 class TsumeNodeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_pHarness = new SearchHarness(false); }
@@ -105,8 +105,8 @@ protected:
         h().Run([&] {
             CSSTKillerMoves killers;
             CSST m;
-            r = AlphaBetaTsume(h().Worker(), h().Board(), nullptr, TsumeAlpha(attacker), TsumeBeta(attacker), budget,
-                               ply, killers, m);
+            r = AlphaBetaTsume(h().Worker(), h().Board(), nullptr, TsumeAlpha(attacker), TsumeBeta(attacker),
+                               budget, ply, killers, m);
             if (mate != nullptr) *mate = m;
         });
         return r;
@@ -227,10 +227,8 @@ TEST(MateSearchLimits, ByLevelRequestAndClock) {
         {24, 10, kRequestGame, 0, 22, 0.26},   // a fifth of the level's 1.3 s
         {35, 10, kRequestGame, 0, 26, 0},      // no limit
         {31, 10, kRequestGame, 700, 12, 1.2},  // the clock has run down
-        {31, 10, kRequestGame, 500, 20, 17.7 / 5},
-        {32, 10, kRequestGame, 1500, 6, 0.3},
-        {36, 10, kRequestGame, 845, 10, 1},
-        {37, 10, kRequestGame, 5500, 18, 4},
+        {31, 10, kRequestGame, 500, 20, 17.7 / 5}, {32, 10, kRequestGame, 1500, 6, 0.3},
+        {36, 10, kRequestGame, 845, 10, 1},        {37, 10, kRequestGame, 5500, 18, 4},
         {37, 10, kRequestGame, 5300, 24, 36},
     };
     for (const Case& c : cases) {
