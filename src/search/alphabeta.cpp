@@ -574,6 +574,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     loop.m_nBeta = beta;
     loop.m_FirstSST = first;
     loop.m_bFirstPending = true;
+    loop.m_bDetail = detail;
     const int score = SearchMoves(w, board, loop, true);
     if (IsAbortScore(score)) return score;
     threat = loop.m_bThreat;
@@ -613,6 +614,7 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
     const bool lastPassHash =
         a.m_pLastSST != nullptr && a.m_pLastSST->IsPass() && a.m_pLastSST->m_nScore == kNoScore;
     const bool treeOn = TreeOn(w, a);
+    if (!treeOn) L.m_pBestTree = nullptr;
     if (L.m_nTried == 0) L.m_nBestScore = side == 0 ? INT_MIN : INT_MAX;
 
     for (;;) {
@@ -656,7 +658,10 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
         c.m_bThreat = a.m_bInheritedThreat && L.m_bInCheck;
         c.m_bPV = childPV;
         c.m_bFirstRoot = a.m_bFirstRoot;
-        if (treeOn) c.m_pTree = w.m_pSearch->m_pTree->AddChild(a.m_pTree, GetString(m));
+        if (treeOn) {
+            c.m_pTree = w.m_pSearch->m_pTree->AddChild(
+                a.m_pTree, GetString(m) + Format(" 指フェ:%2d MT:%d ", m.m_nGenPhase, 1));
+        }
 
         const bool fullWindow = firstMove || R < 1;
         if (fullWindow) {
@@ -710,30 +715,30 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             v = ply - kMate;
         }
 
+        if (side == 0 ? v > L.m_nBestScore : v < L.m_nBestScore) {
+            L.m_nBestScore = v;
+            L.m_BestSST = m;
+            L.m_nRefCost = cost;
+            L.m_pBestTree = c.m_pTree;
+        }
         if (side == 0) {
-            if (v > L.m_nBestScore) {
-                L.m_nBestScore = v;
-                L.m_BestSST = m;
-                L.m_nRefCost = cost;
-            }
             if (L.m_nBestScore > L.m_nAlpha) L.m_nAlpha = L.m_nBestScore;
         } else {
-            if (v < L.m_nBestScore) {
-                L.m_nBestScore = v;
-                L.m_BestSST = m;
-                L.m_nRefCost = cost;
-            }
             if (L.m_nBestScore < L.m_nBeta) L.m_nBeta = L.m_nBestScore;
+        }
+        if (L.m_bDetail) {
+            Output(Format(" 指し手フェーズ：[%2d] ", m.m_nGenPhase) + GetString(m) +
+                   Format("  Best:[%3d] Cur:[%3d] \r\n", L.m_nBestScore, v));
         }
         if (L.m_nAlpha >= L.m_nBeta) {
             if (c.m_pTree != nullptr) w.m_pSearch->m_pTree->Append(c.m_pTree, " CUT");
+            if (L.m_bDetail) Output("CUT -----------\r\n");
             CSearchData* self = w.m_pSearchData;
             if (self->m_pSplitNode == &L) self->m_bStop.store(1, std::memory_order_relaxed);
             return side == 0 ? L.m_nBeta : L.m_nAlpha;
         }
     }
-    if (treeOn && L.m_BestSST.IsValid())
-        w.m_pSearch->m_pTree->Append(a.m_pTree, " ★" + GetString(L.m_BestSST));
+    if (L.m_pBestTree != nullptr) w.m_pSearch->m_pTree->Append(L.m_pBestTree, " ★");
     return side == 0 ? L.m_nAlpha : L.m_nBeta;
 }
 

@@ -64,6 +64,8 @@ struct CMoveLoop {
     int m_nTried = 0;
     CSST m_FirstSST;  // handed out before the loop started; searched first
     bool m_bFirstPending = false;
+    bool m_bDetail = false;       // the position under investigation: trace every move
+    void* m_pBestTree = nullptr;  // the best move's search-tree item
 };
 
 // Searches the moves of a node: with `allMoves` off only the first one. Returns the node's score

@@ -218,7 +218,8 @@ TEST_F(AlphaBetaTest, TableCellCutsOnlyWithDepthInTheCurrentIteration) {
             EXPECT_NE(score, 777);
             // The cell still orders: its move is searched first.
             ASSERT_FALSE(tree.m_Children.empty());
-            EXPECT_EQ(tree.m_Children[0], GetString(hashMove));
+            // ... handed out by the hash-move phase 0.
+            EXPECT_EQ(tree.m_Children[0], GetString(hashMove) + " 指フェ: 0 MT:1 ");
         }
     }
 }
