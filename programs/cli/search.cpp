@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/searchsetup.h"
 #include "eval/param.h"
+#include "platform/datafolder.h"
 #include "platform/sysinfo.h"
 #include "search/alphabeta_iterate.h"
 #include "search/searchlimits.h"

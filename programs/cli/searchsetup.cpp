@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
 #include "board/handicap.h"
 #include "board/sfen.h"
@@ -78,14 +77,6 @@ bool ReadSearchPosition(const CSearchSetupArgs& args, CBoard& start, CSSTBase& m
         board->CommitMoves();
     }
     return true;
-}
-
-std::filesystem::path DataFolder(const std::string& option) {
-    if (!option.empty()) return option;
-    if (const char* env = std::getenv("MAROVAN_DATA"); env != nullptr && *env != '\0') return env;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("Data") : exe.parent_path() / "Data";
 }
 
 bool RunSearchThread(const std::function<void()>& body, size_t& stackUsed) {

@@ -2,7 +2,6 @@
 // What marovan-cli mate and search share: reading the position options, making the search context
 // and running a search on a thread with the search's stack.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,9 +27,6 @@ bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSet
 
 // The start position and the moves played from it; false (with a message on stderr) when refused.
 bool ReadSearchPosition(const CSearchSetupArgs& args, CBoard& start, CSSTBase& moves);
-
-// --data, else MAROVAN_DATA, else the Data folder beside the program.
-std::filesystem::path DataFolder(const std::string& option);
 
 // Runs `body` on a thread with the search's stack; the stack it used in `stackUsed`.
 bool RunSearchThread(const std::function<void()>& body, size_t& stackUsed);
