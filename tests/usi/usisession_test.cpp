@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "board/handicap.h"
+#include "board/movetemplate.h"
+#include "board/sfen.h"
+#include "usi/usisession.h"
+#include "usi/usitime.h"
+
+namespace marovan {
+namespace {
+
+// Records what the session asks of the engine; the test answers in its place.
+class FakeThinker : public IUsiThinker {
+public:
+    bool Init(int hashMB, int threads) override {
+        m_nHash = hashMB;
+        m_nThreads = threads;
+        ++m_nInits;
+        return true;
+    }
+    void Start(const CUsiThinkRequest& request, std::function<void(const CUsiThinkResult&)> done) override {
+        m_Request = request;
+        m_Root = *request.m_pStart;
+        for (const CSST& m : *request.m_pMoves) m_Root.Move(m);
+        m_Done = std::move(done);
+        m_bThinking = true;
+        ++m_nStarts;
+    }
+    void Stop() override {
+        ++m_nStops;
+        if (m_bThinking) Finish(m_Stopped);
+    }
+    bool Thinking() const override { return m_bThinking; }
+    bool Live(CUsiLive& live) const override {
+        live = m_Live;
+        return m_bThinking;
+    }
+    void Finish(CUsiThinkResult result) {
+        m_bThinking = false;
+        auto done = m_Done;
+        done(result);
+    }
+    // A result playing `usi` in the root position.
+    CUsiThinkResult Result(const char* usi, int score = 0) {
+        CUsiThinkResult r;
+        CSST m;
+        EXPECT_TRUE(ReadUsiMove(m_Root, usi, m)) << usi;
+        r.m_Best = m;
+        r.m_Line.Add(m);
+        r.m_nScore = score;
+        r.m_nIteration = 3;
+        return r;
+    }
+
+    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0;
+    bool m_bThinking = false;
+    CUsiThinkRequest m_Request;
+    CBoard m_Root;
+    CUsiThinkResult m_Stopped;
+    CUsiLive m_Live;
+    std::function<void(const CUsiThinkResult&)> m_Done;
+};
+
+struct SessionFixture : ::testing::Test {
+    FakeThinker thinker;
+    std::vector<std::string> out;
+    CUsiSession session{thinker, [this](const std::string& l) { out.push_back(l); }};
+
+    void Send(const char* line) { session.OnLine(line); }
+    std::string Last() const { return out.empty() ? "" : out.back(); }
+    bool Printed(const std::string& prefix) const {
+        for (const std::string& l : out) {
+            if (l.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SessionFixture, HandshakeListsOptionsAndInitialisesOnIsReady) {
+    Send("usi");
+    EXPECT_EQ(out.front(), "id name Marovan");
+    EXPECT_TRUE(Printed("option name USI_Hash type spin"));
+    EXPECT_TRUE(Printed("option name Level type spin default 34 min 1 max 37"));
+    EXPECT_EQ(Last(), "usiok");
+    Send("setoption name USI_Hash value 64");
+    Send("setoption name Threads value 2");
+    Send("isready");
+    EXPECT_EQ(Last(), "readyok");
+    EXPECT_EQ(thinker.m_nHash, 64);
+    EXPECT_EQ(thinker.m_nThreads, 2);
+    Send("isready");
+    EXPECT_EQ(thinker.m_nInits, 1);  // nothing changed: no second set-up
+}
+
+TEST_F(SessionFixture, PlaysTheEnginesMoveWithItsPonderReply) {
+    Send("position startpos moves 7g7f 3c3d");
+    Send("go btime 60000 wtime 60000 byoyomi 1000");
+    ASSERT_EQ(thinker.m_nStarts, 1);
+    EXPECT_EQ(thinker.m_Request.m_nLevel, 34);
+    EXPECT_GT(thinker.m_Request.m_dSeconds, 0.5);
+    EXPECT_LT(thinker.m_Request.m_dSeconds, 3.0);
+    CUsiThinkResult r = thinker.Result("2g2f", 120);
+    CBoard after = thinker.m_Root;
+    after.Move(r.m_Best);
+    ASSERT_TRUE(ReadUsiMove(after, "4a3b", r.m_Reply));
+    thinker.Finish(r);
+    EXPECT_TRUE(Printed("info depth 3 score cp 120"));
+    EXPECT_EQ(Last(), "bestmove 2g2f ponder 4a3b");
+}
+
+TEST_F(SessionFixture, ScoreIsFromTheSideToMove) {
+    Send("position startpos moves 7g7f");
+    Send("go byoyomi 1000");
+    thinker.Finish(thinker.Result("3c3d", 80));  // side 0's view: good for black, bad for white to move
+    EXPECT_TRUE(Printed("info depth 3 score cp -80"));
+}
+
+TEST_F(SessionFixture, AnIllegalEngineMoveIsReplacedByALegalOne) {
+    Send("position startpos");
+    Send("go byoyomi 1000");
+    CUsiThinkResult r;
+    r.m_Best = MakeBoardMove(thinker.m_Root, SquareIndex(2, 8), SquareIndex(2, 2), false);  // rook through pieces
+    thinker.Finish(r);
+    EXPECT_TRUE(Printed("info string the engine's move"));
+    CBoard start;
+    SetHandicap(start, 0);
+    CSST m;
+    ASSERT_EQ(Last().rfind("bestmove ", 0), 0u);
+    EXPECT_TRUE(ReadUsiMove(start, Last().substr(9), m)) << Last();
+}
+
+TEST_F(SessionFixture, NoLegalMoveOrProvenLossResigns) {
+    Send("position startpos");
+    Send("go byoyomi 1000");
+    CUsiThinkResult r;
+    r.m_nOutcome = -1;
+    thinker.Finish(r);
+    EXPECT_EQ(Last(), "bestmove resign");
+}
+
+TEST_F(SessionFixture, PositionStopsAtAnIllegalMove) {
+    Send("position startpos moves 7g7f 3c3d 8h2b 3a2b");  // 8h2b takes the bishop: legal; then a legal recapture
+    EXPECT_FALSE(Printed("info string illegal move"));
+    Send("position startpos moves 7g7f 7g7f");
+    EXPECT_TRUE(Printed("info string illegal move 7g7f"));
+    Send("go byoyomi 1000");
+    EXPECT_EQ(thinker.m_Request.m_pMoves->Size(), 1);
+    Send("position sfen not-a-position b - 1");
+    EXPECT_TRUE(Printed("info string position refused"));
+}
+
+TEST_F(SessionFixture, PonderResultWaitsForPonderHit) {
+    Send("position startpos moves 7g7f 3c3d");
+    Send("go ponder btime 60000 wtime 60000 byoyomi 1000");
+    EXPECT_TRUE(thinker.m_Request.m_bPonder);
+    thinker.Finish(thinker.Result("2g2f"));
+    EXPECT_FALSE(Printed("bestmove"));
+    Send("ponderhit");
+    EXPECT_EQ(Last(), "bestmove 2g2f");
+}
+
+TEST_F(SessionFixture, StopDuringPonderOrInfiniteAnswersWithTheBestSoFar) {
+    Send("position startpos");
+    Send("go infinite");
+    thinker.m_Stopped = thinker.Result("7g7f");
+    thinker.m_Stopped.m_bStopped = true;
+    EXPECT_FALSE(Printed("bestmove"));
+    Send("stop");
+    EXPECT_EQ(thinker.m_nStops, 1);
+    EXPECT_EQ(Last(), "bestmove 7g7f");
+}
+
+TEST_F(SessionFixture, GoMateAnswersCheckmateNomateOrTimeout) {
+    Send("position sfen 4k4/9/4G4/9/9/9/9/9/9 b G2r2b2g4s4n4l18p 1");
+    Send("go mate 1000");
+    EXPECT_TRUE(thinker.m_Request.m_bMateOnly);
+    CUsiThinkResult r = thinker.Result("G*5b");
+    r.m_bMate = true;
+    thinker.Finish(r);
+    EXPECT_EQ(Last(), "checkmate G*5b");
+
+    Send("go mate 1000");
+    thinker.Finish(CUsiThinkResult{});
+    EXPECT_EQ(Last(), "checkmate nomate");
+
+    Send("go mate 1000");
+    thinker.m_Stopped = CUsiThinkResult{};
+    thinker.m_Stopped.m_bStopped = true;
+    Send("stop");
+    EXPECT_EQ(Last(), "checkmate timeout");
+}
+
+TEST_F(SessionFixture, EnteringKingIsDeclared) {
+    // Black's king in the camp with enough points and pieces there.
+    Send("position sfen 4K4/+R+B+P+P+P+P+P+P+P/8+P/9/9/9/9/8k/9 b RB4G4S4N4L8p 1");
+    Send("go byoyomi 1000");
+    EXPECT_EQ(Last(), "bestmove win");
+    EXPECT_EQ(thinker.m_nStarts, 0);
+}
+
+TEST_F(SessionFixture, TheFrontEndStopsASearchAtTheDeadline) {
+    Send("position startpos");
+    Send("go btime 0 wtime 0 byoyomi 100");
+    thinker.m_Stopped = thinker.Result("7g7f");
+    thinker.m_Stopped.m_bStopped = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    session.OnTick();
+    EXPECT_EQ(thinker.m_nStops, 1);
+    EXPECT_EQ(Last(), "bestmove 7g7f");
+}
+
+struct PlanCase {
+    const char* name;
+    CUsiClock clock;
+    int side;
+    double minSeconds, maxSeconds;
+    int64_t deadline;
+};
+
+TEST(UsiTime, PlansShareOfTheClockAndAHardDeadline) {
+    auto clock = [](int64_t b, int64_t w, int64_t byo, int64_t inc) {
+        CUsiClock c;
+        c.m_nTime[0] = b;
+        c.m_nTime[1] = w;
+        c.m_nByoyomi = byo;
+        c.m_nInc[0] = c.m_nInc[1] = inc;
+        c.m_bHasClock = true;
+        return c;
+    };
+    const PlanCase cases[] = {
+        {"main time and byoyomi", clock(10000, 10000, 1000, 0), 0, 1.0, 1.3, 10850},
+        {"only byoyomi left", clock(0, 0, 1000, 0), 1, 0.8, 0.9, 850},
+        {"increment", clock(60000, 30000, 0, 2000), 1, 2.0, 2.5, 31850},
+        {"sudden death", clock(40000, 40000, 0, 0), 0, 0.9, 1.1, 39850},
+        {"nearly flagged", clock(100, 100, 0, 0), 0, 0.02, 0.05, 50},
+    };
+    for (const PlanCase& c : cases) {
+        const CUsiTimePlan plan = PlanTime(c.clock, c.side, 0);
+        EXPECT_GE(plan.m_dThinkSeconds, c.minSeconds) << c.name;
+        EXPECT_LE(plan.m_dThinkSeconds, c.maxSeconds) << c.name;
+        EXPECT_EQ(plan.m_nDeadlineMs, c.deadline) << c.name;
+        EXPECT_LE(plan.m_dThinkSeconds * 1000, static_cast<double>(plan.m_nDeadlineMs)) << c.name;
+    }
+    CUsiClock infinite;
+    infinite.m_bInfinite = true;
+    EXPECT_EQ(PlanTime(infinite, 0, 0).m_nDeadlineMs, 0);
+}
+
+}  // namespace
+}  // namespace marovan
