@@ -1,0 +1,36 @@
+#pragma once
+// What the think driver asks of an opening book. The book itself comes later; until then the
+// driver has none (CNoBook) and every request finds no book move.
+#include "board/board.h"
+#include "board/sst.h"
+
+namespace marovan {
+
+struct CBookRequest {
+    bool m_bRandom = false;      // random choice among the candidates
+    bool m_bContinuous = false;  // a game of a series: uniform choice
+    int m_nMoveNumber = 0;       // moves played so far
+};
+
+class IBookProbe {
+public:
+    virtual ~IBookProbe() = default;
+    // The game's start position is one of the book's start positions.
+    virtual bool CoversStart(const CBoard& start) = 0;
+    // Chooses a book move for the position; false when the book has none (or only bad moves).
+    virtual bool Choose(const CBoard& board, const CBookRequest& request, CSST& move) = 0;
+    // Book moves marked bad in this position (removed from the root list); how many were written.
+    virtual int BadMoves(const CBoard& board, CSSTBase& out) = 0;
+    // Moves the book knows in this position (0 = the position is not in the book).
+    virtual int MoveCount(const CBoard& board) = 0;
+};
+
+class CNoBook : public IBookProbe {
+public:
+    bool CoversStart(const CBoard&) override { return false; }
+    bool Choose(const CBoard&, const CBookRequest&, CSST&) override { return false; }
+    int BadMoves(const CBoard&, CSSTBase&) override { return 0; }
+    int MoveCount(const CBoard&) override { return 0; }
+};
+
+}  // namespace marovan
