@@ -53,6 +53,9 @@ CUsiSession::CUsiSession(IUsiThinker& thinker, Writer write)
     m_nThreads = std::clamp(LogicalProcessorCount(), 1, 8);
     SetHandicap(*m_pStart, 0);
     *m_pRoot = *m_pStart;
+    m_Thinker.SetIterationHandler([this](const CUsiThinkResult& r) {
+        if (Thinking() && m_eState != State::Mate) SendInfo(r, false);
+    });
 }
 
 bool CUsiSession::OnLine(std::string_view line) {
@@ -335,6 +338,7 @@ void CUsiSession::CmdPonderHit() {
         SendBestMove(m_Pending);
         return;
     }
+    m_Thinker.PonderHit();
     // The pondering search has no limit: the front end ends it when this move's time is used.
     m_Plan.m_nDeadlineMs = m_Plan.m_nDeadlineMs > 0
                                ? std::min<int64_t>(m_Plan.m_nDeadlineMs,

@@ -48,8 +48,13 @@ public:
     virtual bool Init(int hashMB, int threads) = 0;
     // Starts a search; `done` runs on the front end's thread (through its queue) exactly once.
     virtual void Start(const CUsiThinkRequest& request, std::function<void(const CUsiThinkResult&)> done) = 0;
+    // The opponent played the move a pondering search assumed: it becomes the real search (its
+    // `done` follows as for any search).
+    virtual void PonderHit() = 0;
     // Ends the running search at once; its `done` still comes, with the best move so far.
     virtual void Stop() = 0;
+    // Reports of completed iterations while a search runs, on the front end's thread.
+    virtual void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) = 0;
     virtual bool Thinking() const = 0;
     virtual bool Live(CUsiLive& live) const = 0;
 };

@@ -28,6 +28,10 @@ public:
         m_bThinking = true;
         ++m_nStarts;
     }
+    void PonderHit() override { ++m_nPonderHits; }
+    void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) override {
+        m_Iteration = std::move(handler);
+    }
     void Stop() override {
         ++m_nStops;
         if (m_bThinking) Finish(m_Stopped);
@@ -54,7 +58,8 @@ public:
         return r;
     }
 
-    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0;
+    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0, m_nPonderHits = 0;
+    std::function<void(const CUsiThinkResult&)> m_Iteration;
     bool m_bThinking = false;
     CUsiThinkRequest m_Request;
     CBoard m_Root;
@@ -158,6 +163,18 @@ TEST_F(SessionFixture, PonderResultWaitsForPonderHit) {
     thinker.Finish(thinker.Result("2g2f"));
     EXPECT_FALSE(Printed("bestmove"));
     Send("ponderhit");
+    EXPECT_EQ(Last(), "bestmove 2g2f");
+}
+
+TEST_F(SessionFixture, PonderHitHandsTheRunningSearchOverAndIterationsAreReported) {
+    Send("position startpos moves 7g7f 3c3d");
+    Send("go ponder btime 60000 wtime 60000 byoyomi 1000");
+    thinker.m_Iteration(thinker.Result("2g2f", 35));
+    EXPECT_TRUE(Printed("info depth 3 score cp 35"));
+    Send("ponderhit");
+    EXPECT_EQ(thinker.m_nPonderHits, 1);
+    EXPECT_FALSE(Printed("bestmove"));
+    thinker.Finish(thinker.Result("2g2f"));
     EXPECT_EQ(Last(), "bestmove 2g2f");
 }
 
