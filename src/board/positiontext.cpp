@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "board/handicap.h"
+#include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
@@ -459,37 +460,7 @@ int ReadCSABoard(CBoard& board, std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 
 std::string GetSFEN(const CBoard& b) {
-    static const char kLetter[] = "KRBGSNLP";
-    std::string text;
-    for (int y = 1; y <= 9; ++y) {
-        if (y > 1) text += '/';
-        int empty = 0;
-        for (int x = 9; x >= 1; --x) {
-            const int sq = SquareIndex(x, y);
-            if (b.m_Board[sq] == kEmpty) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) text += static_cast<char>('0' + empty);
-            empty = 0;
-            const uint8_t code = b.m_BoardInfo[sq];
-            if (CodeNari(code)) text += '+';
-            const char c = kLetter[CodeKind(code)];
-            text += CodeOwner(code) ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        if (empty > 0) text += static_cast<char>('0' + empty);
-    }
-    text += b.m_nSide == 0 ? " b " : " w ";
-    std::string hands;
-    for (int side = 0; side < 2; ++side) {
-        for (int kind = kRook; kind <= kPawn; ++kind) {
-            const int n = b.m_nMochigomaNum[side][kind];
-            if (n == 0) continue;
-            hands += std::to_string(n);
-            hands += side == 0 ? kLetter[kind] : static_cast<char>(kLetter[kind] - 'A' + 'a');
-        }
-    }
-    text += hands.empty() ? "-" : hands;
+    std::string text = GetSFENFields(b, true);
     if (b.m_nTesuu != 0) text += Format(" %d", b.m_nTesuu);
     return text;
 }

@@ -130,7 +130,7 @@ void AppendSquare(std::string& text, int sq) {
 
 }  // namespace
 
-std::string GetStandardSFEN(const CBoard& b) {
+std::string GetSFENFields(const CBoard& b, bool countOnes) {
     std::string text;
     for (int y = 1; y <= 9; ++y) {
         if (y > 1) text += '/';
@@ -156,14 +156,15 @@ std::string GetStandardSFEN(const CBoard& b) {
         for (int kind = kRook; kind <= kPawn; ++kind) {
             const int n = b.m_nMochigomaNum[side][kind];
             if (n == 0) continue;
-            if (n > 1) hands += std::to_string(n);
+            if (n > 1 || countOnes) hands += std::to_string(n);
             hands += side == 0 ? kLetter[kind] : static_cast<char>(kLetter[kind] - 'A' + 'a');
         }
     }
     text += hands.empty() ? "-" : hands;
-    text += Format(" %d", b.m_nTesuu + 1);
     return text;
 }
+
+std::string GetStandardSFEN(const CBoard& b) { return GetSFENFields(b, false) + Format(" %d", b.m_nTesuu + 1); }
 
 int ReadSFEN(CBoard& board, std::string_view text) {
     if (text.size() > kMaxSFEN) return Fail("SFENが長すぎる\r\n");

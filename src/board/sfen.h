@@ -10,6 +10,9 @@ namespace marovan {
 // The even-game start position in SFEN.
 inline constexpr const char* kStartSFEN = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
+// The board, side and hand fields of an SFEN, without the move number. Hand counts of 1 are written
+// only when `countOnes`.
+std::string GetSFENFields(const CBoard& board, bool countOnes);
 // Standard SFEN: hand counts of 1 left out, move number = moves made + 1.
 std::string GetStandardSFEN(const CBoard& board);
 // Reads "BOARD SIDE HANDS [MOVENUMBER]" (a leading "sfen " is allowed) or "startpos". Hand counts of 1
