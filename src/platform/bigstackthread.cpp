@@ -1,5 +1,11 @@
 #include "platform/bigstackthread.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -43,24 +49,31 @@ void CBigStackThread::RunMeasured() {
         m_Body();
         return;
     }
-    pthread_attr_getstack(&attr, &base, &size);
+    const bool known = pthread_attr_getstack(&attr, &base, &size) == 0 && base != nullptr && size > 0;
     pthread_attr_destroy(&attr);
-    const uintptr_t low = reinterpret_cast<uintptr_t>(base);
-    const uintptr_t high = low + size;
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    // The stack grows downward: everything between the bottom and a little below this frame is free.
-    const uintptr_t paintTop = here - kPaintGuard;
-    const uintptr_t start = low + 64 * 1024;  // the lowest pages may be a guard area
-    if (paintTop <= start) {
+    if (!known) {
         m_Body();
         return;
     }
-    Paint(reinterpret_cast<uint8_t*>(start), reinterpret_cast<uint8_t*>(paintTop));
+    // Pointers into the stack are made from the stack's own base, never from bare numbers, so that
+    // the compiler sees them as pointers into one object.
+    uint8_t* const low = static_cast<uint8_t*>(base);
+    uint8_t* const high = low + size;
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t lowAddress = reinterpret_cast<uintptr_t>(low);
+    // The stack grows downward: everything between the bottom and a little below this frame is free.
+    constexpr size_t kGuardArea = 64 * 1024;  // the lowest pages may be a guard area
+    if (here < lowAddress + kGuardArea + kPaintGuard || here >= lowAddress + size) {
+        m_Body();
+        return;
+    }
+    uint8_t* const start = low + kGuardArea;
+    uint8_t* const paintTop = low + (here - kPaintGuard - lowAddress);
+    Paint(start, paintTop);
     m_Body();
-    const volatile uint8_t* p = reinterpret_cast<const uint8_t*>(start);
-    const volatile uint8_t* top = reinterpret_cast<const uint8_t*>(paintTop);
-    while (p < top && *p == kPaint) ++p;
-    m_nHighWater = static_cast<size_t>(high - reinterpret_cast<uintptr_t>(p));
+    const volatile uint8_t* p = start;
+    while (p < paintTop && *p == kPaint) ++p;
+    m_nHighWater = static_cast<size_t>(high - const_cast<const uint8_t*>(p));
 }
 
 bool CBigStackThread::Start(std::function<void()> body, size_t stackBytes, bool measure) {
@@ -97,6 +110,38 @@ bool RunWithStack(size_t stackBytes, const std::function<void()>& body, size_t* 
     thread.Join();
     if (highWater != nullptr) *highWater = thread.StackHighWater();
     return true;
+}
+
+const std::vector<int>& AllowedProcessors() {
+    static const std::vector<int> processors = [] {
+        std::vector<int> list;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0) {
+            for (int i = 0; i < CPU_SETSIZE; ++i) {
+                if (CPU_ISSET(i, &set)) list.push_back(i);
+            }
+        }
+        if (list.empty()) list.push_back(0);
+        return list;
+    }();
+    return processors;
+}
+
+bool PinCurrentThread(int cpu) {
+    if (cpu < 0 || cpu >= CPU_SETSIZE) return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
+void LowerCurrentThreadPriority() {
+    // On Linux the nice value belongs to the thread (its kernel task), not to the whole process.
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && nice < 19) setpriority(PRIO_PROCESS, tid, nice + 1);
 }
 
 }  // namespace marovan

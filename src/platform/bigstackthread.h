@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace marovan {
 
@@ -40,5 +41,13 @@ private:
 // Runs `body` on a thread with `stackBytes` of stack and waits for it. False when no such thread
 // could be made; the body has not run then. `highWater`, when given, receives the stack used.
 bool RunWithStack(size_t stackBytes, const std::function<void()>& body, size_t* highWater = nullptr);
+
+// The processors this process may run on (its affinity mask as it was at the first call), in
+// ascending order; at least one entry. Taken once, because a pinned thread sees only its own.
+const std::vector<int>& AllowedProcessors();
+// Pins the calling thread to processor `cpu` (a number from AllowedProcessors). False when refused.
+bool PinCurrentThread(int cpu);
+// Runs the calling thread one step below normal priority (a higher nice value for this thread).
+void LowerCurrentThreadPriority();
 
 }  // namespace marovan

@@ -18,6 +18,8 @@
 #include "platform/strformat.h"
 #include "search/killermoves.h"
 #include "search/searchlimits.h"
+#include "search/searchworkers.h"
+#include "search/splitpoint.h"
 #include "search/tsume.h"
 
 namespace marovan {
@@ -165,12 +167,17 @@ int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) {
 // Reads the clock at most once per 1001 nodes; true when the search ran out of time.
 bool TimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
-    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
-        c.m_bFixedMove || st.m_nNodesSinceClock <= 1000) {
+    if (st.m_nNodesSinceClock <= 1000) return false;
+    const double limit = c.m_dTimeLimit.load(std::memory_order_relaxed);
+    if (limit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
+        c.m_bFixedMove.load(std::memory_order_relaxed)) {
         return false;
     }
     st.m_nNodesSinceClock = 0;
-    if (c.Elapsed() - c.m_dPonderCredit <= c.m_dTimeLimit + c.m_dPonderAllowance) return false;
+    if (c.Elapsed() - c.m_dPonderCredit.load(std::memory_order_relaxed) <=
+        limit + c.m_dPonderAllowance.load(std::memory_order_relaxed)) {
+        return false;
+    }
     c.m_bTimeOut.store(1, std::memory_order_relaxed);
     Output(Format("AlphaBetaでタイムアウト ThreadID : %d\r\n", w.m_nThreadID));
     return true;
@@ -201,11 +208,13 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 1. Count, stop, clock.
     ++st.m_nNodes;
     ++st.m_nNodesSinceClock;
+    if ((st.m_nNodes & (kLiveNodeBatch - 1)) == 0) ctl.m_nLiveNodes.fetch_add(kLiveNodeBatch, std::memory_order_relaxed);
     if (ctl.m_bTimeOut.load(std::memory_order_relaxed) != 0) return kScoreTimeOut;
     if (ctl.m_bStopRequest.load(std::memory_order_relaxed) != 0) {
         ctl.m_bAbort.store(1, std::memory_order_relaxed);
         return kScoreStopped;
     }
+    if (sd.m_bStop.load(std::memory_order_relaxed) != 0) return kScoreSplitStop;
     if (TimeUp(w, st)) return kScoreTimeOut;
 
     // 2. The path.
@@ -361,7 +370,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         if (extended) {
             E = -R;
             R = 0;
-        } else if (mode != 9 && !ctl.m_bFixedMove) {
+        } else if (mode != 9 && !ctl.m_bFixedMove.load(std::memory_order_relaxed)) {
             leaf = true;
         } else if (a.m_bForcedLeaf || !ExtendAtHorizon(s, board, a, tableHit, inCheck, threat, E, U)) {
             leaf = true;
@@ -547,7 +556,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     gp.m_bPassAllowed = false;
     gp.m_nMode = kGenNormal;
     gp.m_nLevel = level;
-    gp.m_bFixedRootMove = ctl.m_bFixedMove;
+    gp.m_bFixedRootMove = ctl.m_bFixedMove.load(std::memory_order_relaxed);
     CSSTGen gen(board, gp);
     if (threatSST.IsValid()) gen.SetThreatSST(threatSST);
     if (nullSearched) gen.SetPassScore(nullScore);
@@ -561,7 +570,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     }
     TreeText(w, a, [&] { return Format(" R:%d E:%d ", R, E); });
 
-    // 18. The move loop. One thread searches every move itself.
+    // 18. The move loop. With more threads the moves after the first are shared with idle ones.
     CMoveLoop loop;
     loop.m_pGen = &gen;
     loop.m_pArgs = &a;
@@ -575,7 +584,21 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     loop.m_FirstSST = first;
     loop.m_bFirstPending = true;
     loop.m_bDetail = detail;
-    const int score = SearchMoves(w, board, loop, true);
+    int score;
+    CSearchWorkers* workers = w.m_pWorkers;
+    if (workers != nullptr && workers->Threads() > 1 && E < kSplitMaxExt && R >= kSplitMinRest) {
+        score = SearchMoves(w, board, loop, false);
+        if (IsAbortScore(score)) return score;
+        if (loop.m_nAlpha < loop.m_nBeta) {
+            if (workers->Split(w, board, loop, score)) {
+                TreeText(w, a, [] { return std::string(" [MT] "); });
+            } else {
+                score = SearchMoves(w, board, loop, true);
+            }
+        }
+    } else {
+        score = SearchMoves(w, board, loop, true);
+    }
     if (IsAbortScore(score)) return score;
     threat = loop.m_bThreat;
     if (hashCell != nullptr) {
@@ -624,12 +647,18 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             L.m_bFirstPending = false;
         } else {
             if (!allMoves && L.m_nTried > 0) break;
-            const CSearchData* parent = w.m_pSearchData->m_pParent;
-            if (parent != nullptr && parent->m_bStop.load(std::memory_order_relaxed) != 0) break;
+            // A split point above was cut off: this share is dropped.
+            if (w.m_pSearchData->m_bStop.load(std::memory_order_relaxed) != 0) return kScoreSplitStop;
+            if (L.m_pSplit != nullptr) {
+                L.m_nAlpha = L.m_pSplit->m_nAlpha.load(std::memory_order_relaxed);
+                L.m_nBeta = L.m_pSplit->m_nBeta.load(std::memory_order_relaxed);
+                if (L.m_nAlpha >= L.m_nBeta) break;
+                if (L.m_pSplit->m_bThreat.load(std::memory_order_relaxed)) L.m_bThreat = true;
+            }
             m = L.m_pGen->Next(&board);
         }
         if (!m.IsValid()) break;
-        const bool firstMove = L.m_nTried == 0;
+        const bool firstMove = L.m_nTried == 0 && L.m_pSplit == nullptr;
         if (firstMove) L.m_nRefCost = m.m_nDeductPoint;
         ++L.m_nTried;
 
@@ -660,7 +689,7 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
         c.m_bFirstRoot = a.m_bFirstRoot;
         if (treeOn) {
             c.m_pTree = w.m_pSearch->m_pTree->AddChild(
-                a.m_pTree, GetString(m) + Format(" 指フェ:%2d MT:%d ", m.m_nGenPhase, 1));
+                a.m_pTree, GetString(m) + Format(" 指フェ:%2d MT:%d ", m.m_nGenPhase, L.m_nParticipants));
         }
 
         const bool fullWindow = firstMove || R < 1;
@@ -708,6 +737,7 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
         if (m.IsPass() && (side == 0 ? v < -(kScoreMatedBelow - 1) : v > kScoreMatedBelow - 1)) {
             L.m_bThreat = true;
             L.m_pGen->SetThreat();
+            if (L.m_pSplit != nullptr) L.m_pSplit->m_bThreat.store(true, std::memory_order_relaxed);
         }
         if (v == kMate) {
             v = kMate - ply;
@@ -721,7 +751,9 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             L.m_nRefCost = cost;
             L.m_pBestTree = c.m_pTree;
         }
-        if (side == 0) {
+        if (L.m_pSplit != nullptr) {
+            L.m_pSplit->Narrow(L.m_nBestScore, L.m_nAlpha, L.m_nBeta);
+        } else if (side == 0) {
             if (L.m_nBestScore > L.m_nAlpha) L.m_nAlpha = L.m_nBestScore;
         } else {
             if (L.m_nBestScore < L.m_nBeta) L.m_nBeta = L.m_nBestScore;
@@ -733,8 +765,7 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
         if (L.m_nAlpha >= L.m_nBeta) {
             if (c.m_pTree != nullptr) w.m_pSearch->m_pTree->Append(c.m_pTree, " CUT");
             if (L.m_bDetail) Output("CUT -----------\r\n");
-            CSearchData* self = w.m_pSearchData;
-            if (self->m_pSplitNode == &L) self->m_bStop.store(1, std::memory_order_relaxed);
+            if (L.m_pSplit != nullptr) w.m_pWorkers->StopSplit(*L.m_pSplit);
             return side == 0 ? L.m_nBeta : L.m_nAlpha;
         }
     }

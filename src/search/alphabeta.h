@@ -12,11 +12,15 @@ namespace marovan {
 
 class CSSTGen;
 class CSSTKillerMoves;
+struct CSplitPoint;
 
 inline constexpr int kPointsPerPly = 15;
 inline constexpr int kMaxSearchPly = 63;     // a node this deep is a leaf
 inline constexpr int kThreatLeafShift = 80;  // a leaf under a mate threat moves this much against the mover
 inline constexpr int kScoreMatedBelow = 29900;  // a score this large or larger is a mate
+inline constexpr int kSplitMaxExt = 21;   // a node with this many extension points or more never splits
+inline constexpr int kSplitMinRest = 0;   // ... nor one with fewer points left than this
+inline constexpr uint64_t kLiveNodeBatch = 4096;  // nodes counted before the live count is updated
 
 // The inputs of one node.
 struct CAlphaBetaArgs {
@@ -66,10 +70,14 @@ struct CMoveLoop {
     bool m_bFirstPending = false;
     bool m_bDetail = false;       // the position under investigation: trace every move
     void* m_pBestTree = nullptr;  // the best move's search-tree item
+    CSplitPoint* m_pSplit = nullptr;  // a share of a split node: the window is the split point's
+    int m_nParticipants = 1;          // threads searching the node's moves
 };
 
 // Searches the moves of a node: with `allMoves` off only the first one. Returns the node's score
 // (fail-hard: alpha at a Black node, beta at a White node, the bound on a cut) or an abort value.
+// A share of a split node (m_pSplit set) reads and narrows the split point's window, and its best
+// score and move are its own.
 int SearchMoves(CSearchWorker& worker, CBoard& board, CMoveLoop& loop, bool allMoves);
 
 // Points of the null-move child: the reduction R / 3 + 15 (kept within 15..30) and 40 more.

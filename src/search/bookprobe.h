@@ -23,6 +23,8 @@ public:
     virtual int BadMoves(const CBoard& board, CSSTBase& out) = 0;
     // Moves the book knows in this position (0 = the position is not in the book).
     virtual int MoveCount(const CBoard& board) = 0;
+    // The move is a book move (not a bad one) of this position.
+    virtual bool Contains(const CBoard& board, const CSST& move) = 0;
 };
 
 class CNoBook : public IBookProbe {
@@ -31,6 +33,7 @@ public:
     bool Choose(const CBoard&, const CBookRequest&, CSST&) override { return false; }
     int BadMoves(const CBoard&, CSSTBase&) override { return 0; }
     int MoveCount(const CBoard&) override { return 0; }
+    bool Contains(const CBoard&, const CSST&) override { return false; }
 };
 
 }  // namespace marovan

@@ -10,11 +10,31 @@ void CSearchControl::Reset() {
     m_bStopRequest.store(0);
     m_bAbort.store(0);
     m_bTimeOut.store(0);
-    m_StartTime = std::chrono::steady_clock::now();
+    m_StartTime.store(std::chrono::steady_clock::now());
     m_dPonderCredit = 0;
     m_nRepLevel.store(0);
     m_bPastFirstIteration.store(0);
     m_nProgress.store(0);
+    m_nLiveNodes.store(0);
+    m_bMoveNow.store(0);
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    m_Live = CLive{};
+}
+
+void CSearchControl::SetLiveBest(const CSST& best, int score) {
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    m_Live.m_BestSST = best;
+    m_Live.m_nBestScore = score;
+}
+
+void CSearchControl::SetLiveCurrent(const CSST& current) {
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    m_Live.m_CurrentSST = current;
+}
+
+CSearchControl::CLive CSearchControl::Live() const {
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    return m_Live;
 }
 
 CSearch::CSearch(const CShogiParamManager* param)
@@ -64,13 +84,24 @@ void CSearch::PrepareSearch(bool fixedMove) {
 }
 
 int CSearch::NextNoise() {
-    // Shared by all threads: a lost update between two threads only repeats a value.
+    // Shared by all threads: each step is taken by exactly one of them.
     uint32_t s = m_nRandomState.load(std::memory_order_relaxed);
-    const uint32_t first = s * 1103515245u + 12345u;
-    const uint32_t second = first * 1103515245u + 12345u;
-    m_nRandomState.store(second, std::memory_order_relaxed);
+    uint32_t first = 0, second = 0;
+    do {
+        first = s * 1103515245u + 12345u;
+        second = first * 1103515245u + 12345u;
+    } while (!m_nRandomState.compare_exchange_weak(s, second, std::memory_order_relaxed));
     const int size = static_cast<int>((second >> 16) & 31);
     return ((first >> 16) & 1) != 0 ? size : -size;
+}
+
+int CSearch::NextRandom() {
+    uint32_t s = m_nRandomState.load(std::memory_order_relaxed);
+    uint32_t next = 0;
+    do {
+        next = s * 1103515245u + 12345u;
+    } while (!m_nRandomState.compare_exchange_weak(s, next, std::memory_order_relaxed));
+    return static_cast<int>((next >> 16) & 32767);
 }
 
 }  // namespace marovan

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,13 @@
 #include "search/countermoves.h"
 #include "search/history.h"
 #include "search/searchdata.h"
+#include "search/searchresult.h"
 #include "search/searchtables.h"
 
 namespace marovan {
 
 class CShogiParamManager;
+class IBookProbe;
 struct CForm;
 
 // Stack of every thread that searches. A normal node's frames take about 16 KB (the generator's
@@ -35,8 +39,10 @@ inline constexpr size_t kSearchStackBytes = size_t{64} << 20;
 // Values that travel up the search unchanged: every level returns at once when it sees one.
 inline constexpr int kScoreStopped = -100000000;
 inline constexpr int kScoreTimeOut = -100000001;
+// A helper's share of a split node whose split point was cut off above it: the share is dropped.
+inline constexpr int kScoreSplitStop = -100000002;
 inline bool IsAbortScore(int score) {
-    return score == kScoreStopped || score == kScoreTimeOut;
+    return score == kScoreStopped || score == kScoreTimeOut || score == kScoreSplitStop;
 }
 
 // The search-tree window's side of the search. Nodes are the window's own handles; the search only
@@ -48,32 +54,60 @@ public:
     virtual void Append(void* node, const std::string& text) = 0;
 };
 
-// The flags and clock of one running search. The flags are written by one thread and polled by all.
+// The flags and clock of one running search. The thinking thread, the workers and the UI thread
+// all read them, so every field that changes while a search runs is atomic; the start time changes
+// only while no search runs.
 struct CSearchControl {
     std::atomic<int> m_bStopRequest{0};
     std::atomic<int> m_bAbort{0};
     std::atomic<int> m_bTimeOut{0};
-    std::chrono::steady_clock::time_point m_StartTime = std::chrono::steady_clock::now();
-    double m_dPonderCredit = 0;     // seconds not counted against the limit
-    double m_dPonderAllowance = 0;  // 120 s while pondering, else 0
-    double m_dTimeLimit = 0;        // seconds; 0 = none
-    int m_nMaxIteration = 0;
+    std::atomic<int> m_bMoveNow{0};  // answer now: the time-out also ends a first iteration
+    std::atomic<std::chrono::steady_clock::time_point> m_StartTime{std::chrono::steady_clock::now()};
+    std::atomic<double> m_dPonderCredit{0};     // seconds not counted against the limit
+    std::atomic<double> m_dPonderAllowance{0};  // 120 s while pondering, else 0
+    std::atomic<double> m_dTimeLimit{0};        // seconds; 0 = none
+    std::atomic<int> m_nMaxIteration{0};
     std::atomic<int> m_nRepLevel{0};            // current iteration, written into table cells
     std::atomic<int> m_bPastFirstIteration{0};  // the time limit counts from the second iteration on
-    bool m_bFixedMove = false;                  // a root move was fixed in advance (analysis)
-    bool m_bTsumeMode = false;                  // the mate-solving root runs
+    std::atomic<bool> m_bFixedMove{false};      // a root move was fixed in advance (analysis)
+    std::atomic<bool> m_bTsumeMode{false};      // the mate-solving root runs
     std::atomic<int> m_bTreeOutput{0};
     std::atomic<int> m_nProgress{0};  // percent of the current iteration's root moves
+    // Nodes of all threads, published in batches while the search runs (the exact count is merged
+    // into the thinking thread's counters when the search ends).
+    std::atomic<uint64_t> m_nLiveNodes{0};
 
     // Clears the flags and restarts the clock.
     void Reset();
     double Elapsed() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartTime).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                             m_StartTime.load(std::memory_order_relaxed))
+            .count();
     }
     bool Stopping() const {
         return m_bTimeOut.load(std::memory_order_relaxed) != 0 ||
                m_bStopRequest.load(std::memory_order_relaxed) != 0;
     }
+
+    // --- what the root shows while it runs (read from other threads through Live) ---
+    struct CLive {
+        CSST m_BestSST;  // m_nResultScore holds its score
+        int m_nBestScore = 0;
+        CSST m_CurrentSST;
+    };
+    void SetLiveBest(const CSST& best, int score);
+    void SetLiveCurrent(const CSST& current);
+    CLive Live() const;
+
+    // Called after every completed iteration of a root (may be empty).
+    std::function<void(const CIterationInfo&)> m_IterationCallback;
+    void ReportIteration(const CIterationInfo& info) const {
+        if (m_IterationCallback) m_IterationCallback(info);
+    }
+
+private:
+    mutable std::mutex m_LiveMutex;
+    CLive m_Live;
 };
 
 class CSearch {
@@ -103,6 +137,8 @@ public:
     }
     // One step of the shared noise generator: a value in -31..31.
     int NextNoise();
+    // One step of the same generator: bits 16..30 of the new state (0..32767).
+    int NextRandom();
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
@@ -114,6 +150,7 @@ public:
     // --- parameters of the running search ---
     int m_nLevel = 24;
     double m_dSecondsPerMove = 10;
+    double m_dTimeLimitOverride = 0;  // > 0: replaces the level's time limit
     int m_nRequestCode = 0;
     bool m_bBook = false;
     bool m_bRandom = false;
@@ -122,6 +159,8 @@ public:
     const CForm* m_pForm[2] = {nullptr, nullptr};
     double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks
     CSST m_ExcludedSST;  // never chosen at the root (a repeated position with more in hand)
+    CSST m_FixedSST;     // analysis: the root move searched first and reported (invalid = none)
+    IBookProbe* m_pBook = nullptr;  // the opening book, for its bad moves at the root (null = none)
 
     // --- the root and the game that led to it ---
     int m_nRootSide = 0;
@@ -142,12 +181,15 @@ private:
     std::atomic<uint32_t> m_nRandomState{1};
 };
 
+class CSearchWorkers;
+
 // What a searching thread carries into the node procedures.
 struct CSearchWorker {
     CSearch* m_pSearch = nullptr;
     CSearchControl* m_pControl = nullptr;
     CSearchData* m_pSearchData = nullptr;
     int m_nThreadID = 0;
+    CSearchWorkers* m_pWorkers = nullptr;  // the threads a node may split among; null = this one alone
 };
 
 }  // namespace marovan

@@ -37,7 +37,9 @@ void CSearchData::Clear() {
     m_nBestScore = 0;
     m_BestSST = CSST::Invalid();
     m_bThreat = false;
-    m_pSplitNode = nullptr;
+    m_nTried = 0;
+    m_pSplitPoint = nullptr;
+    m_nTsumeNodesBase = 0;
 }
 
 }  // namespace marovan

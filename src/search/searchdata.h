@@ -10,7 +10,7 @@
 
 namespace marovan {
 
-struct CMoveLoop;
+struct CSplitPoint;
 
 // One position on the search path.
 struct CPathEntry {
@@ -65,13 +65,15 @@ public:
 
     // --- split data (used by the parallel search) ---
     int m_nBlockID = 0;
-    bool m_bInUse = false;
-    CSearchData* m_pParent = nullptr;  // the block of the thread that split
-    std::atomic<int> m_bStop{0};       // the split point above was told to stop
+    bool m_bInUse = false;             // under the pool lock
+    CSearchData* m_pParent = nullptr;  // the block of the thread that split; set under the pool lock
+    std::atomic<int> m_bStop{0};       // a split point above was cut off: drop this share
     int m_nBestScore = 0;              // result of the block's share, or an abort code
     CSST m_BestSST;
     bool m_bThreat = false;
-    CMoveLoop* m_pSplitNode = nullptr;  // the split node whose moves the block shares
+    int m_nTried = 0;                        // moves the share tried
+    CSplitPoint* m_pSplitPoint = nullptr;    // the split node whose moves the block shares
+    uint64_t m_nTsumeNodesBase = 0;          // the splitter's mate nodes, handed over for its threshold
 
     // Counters, path and split state back to the start; the board is left alone.
     void Clear();

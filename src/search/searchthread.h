@@ -49,6 +49,7 @@ struct CSearchRequest {
     std::vector<CSST> m_Moves;
     int m_nLevel = 24;               // 1..37
     double m_dSecondsPerMove = 10;   // level 34
+    double m_dTimeLimit = 0;         // > 0: replaces the level's time limit (benchmarks)
     bool m_bBook = false;            // consult the opening book
     bool m_bRandom = false;          // evaluation noise, random book choice
     bool m_bContinuous = false;      // a game of a series: uniform book choice, occasional book skip
@@ -111,7 +112,10 @@ public:
 
 private:
     void ThreadProc();
-    int ThinkMain();
+    int ThinkMain(CSearchResult& result);
+    int ConsultBook(CSearchResult& result);
+    void LogHeader();
+    void LogSummary(CSearchResult& result, bool mateSolving);
     void Announce(int outcome);
     bool PrepareRoot(const CSearchRequest& request);
     void WaitForEndThread();
@@ -132,6 +136,7 @@ private:
     std::atomic<int> m_bAnnounceWhenDone{0};  // a ponder search turned real: announce at its end
     std::atomic<int> m_nStoredOutcome{0};
 
+    std::mutex m_StateMutex;  // the end of a search against a pondering search turned real
     mutable std::mutex m_ResultMutex;
     CSearchResult m_Result;
     std::function<void(int)> m_ResultHandler;

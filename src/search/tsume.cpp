@@ -24,7 +24,7 @@ constexpr const char* kStars = "************************************************
 void CountTsumeLeaf(CSearchWorker& w, int ply) {
     CSearchStats& st = w.m_pSearchData->m_Stats;
     ++st.m_nTsumeLeaves;
-    if (w.m_pControl->m_bTsumeMode) {
+    if (w.m_pControl->m_bTsumeMode.load(std::memory_order_relaxed)) {
         st.m_nTsumeMaxLeafPly = std::max(st.m_nTsumeMaxLeafPly, ply);
         st.m_nTsumeLeafPlySum += static_cast<uint64_t>(ply);
     }
@@ -33,13 +33,17 @@ void CountTsumeLeaf(CSearchWorker& w, int ply) {
 // Reads the clock at most once per 501 nodes; true when the search ran out of time.
 bool TsumeTimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
-    if (c.m_dTimeLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
-        c.m_bFixedMove || st.m_nTsumeNodesSinceClock <= 500) {
+    if (st.m_nTsumeNodesSinceClock <= 500) return false;
+    const double searchLimit = c.m_dTimeLimit.load(std::memory_order_relaxed);
+    if (searchLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
+        c.m_bFixedMove.load(std::memory_order_relaxed)) {
         return false;
     }
     st.m_nTsumeNodesSinceClock = 0;
-    const double limit = c.m_dTimeLimit + (c.m_bTsumeMode ? 0.0 : c.m_dPonderAllowance);
-    if (c.Elapsed() - c.m_dPonderCredit <= limit) return false;
+    const double limit = searchLimit + (c.m_bTsumeMode.load(std::memory_order_relaxed)
+                                            ? 0.0
+                                            : c.m_dPonderAllowance.load(std::memory_order_relaxed));
+    if (c.Elapsed() - c.m_dPonderCredit.load(std::memory_order_relaxed) <= limit) return false;
     c.m_bTimeOut.store(1, std::memory_order_relaxed);
     Output(Format("AlphaBetaTsumeでタイムアウト ThreadID : %d\r\n", w.m_nThreadID));
     return true;
@@ -77,11 +81,14 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
     // 1. Count, stop, clock.
     ++st.m_nTsumeNodes;
     ++st.m_nTsumeNodesSinceClock;
+    if ((st.m_nTsumeNodes & 4095) == 0) ctl.m_nLiveNodes.fetch_add(4096, std::memory_order_relaxed);
     if (ctl.m_bTimeOut.load(std::memory_order_relaxed) != 0) return kScoreTimeOut;
     if (ctl.m_bStopRequest.load(std::memory_order_relaxed) != 0) {
         ctl.m_bAbort.store(1, std::memory_order_relaxed);
         return kScoreStopped;
     }
+    // A share of a split point that was cut off above.
+    if (sd.m_bStop.load(std::memory_order_relaxed) != 0) return kScoreSplitStop;
     if (TsumeTimeUp(w, st)) return kScoreTimeOut;
 
     // 2. No budget left.

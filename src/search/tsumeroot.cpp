@@ -172,6 +172,7 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
             if (side == 0 ? v > iterBest : v < iterBest) {
                 iterBest = v;
                 moves.ToFirst(i);
+                ctl.SetLiveBest(moves[0], v);
             }
             ctl.m_nProgress.store(done * 100 / moves.Size());
             if (v == mateScore) break;
@@ -199,6 +200,18 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
         Output(Format("%d/%d[%3.1f](%5d) ", it, limits.m_nMaxIteration, seconds, bestScore) + LineText(line) +
                "\r\n");
         res.m_IterationSummary += Format("%d:%s[%d](%.1f) ", it, GetString(best).c_str(), bestScore, seconds);
+        CIterationInfo info;
+        info.m_nIteration = it;
+        info.m_nMaxIteration = limits.m_nMaxIteration;
+        info.m_bMateSolving = true;
+        info.m_nRootSide = side;
+        info.m_nScore = bestScore;
+        info.m_dSeconds = seconds;
+        info.m_nNodes = sd.m_Stats.m_nTsumeNodes;
+        info.m_nNps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(info.m_nNodes) / seconds) : 0;
+        info.m_bTimeOut = timeOut;
+        info.m_Line = line;
+        ctl.ReportIteration(info);
         res.m_BestLine = std::move(line);
         ctl.m_bPastFirstIteration.store(1);
         // A proven mate stays proven: further iterations would only find it again in the table.

@@ -12,7 +12,7 @@
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/alphabeta_iterate.h"
+#include "search/rootsearch.h"
 #include "search/killermoves.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
@@ -229,8 +229,8 @@ TEST_F(AlphaBetaTest, CheckmateIsALossForTheSideToMoveEvenAtTheRootsFirstReply) 
     EXPECT_EQ(Node(30), 30000);  // White to move is mated: Black's win, not yet adjusted by distance
     ASSERT_TRUE(h().SetPosition(kMateInOne));
     h().Search().m_nLevel = 12;
-    CIterativeResult r;
-    h().Run([&] { r = IterativeSearch(h().Worker()); });
+    CSearchResult r;
+    h().Run([&] { RootSearch(h().Worker(), r); });
     EXPECT_EQ(GetUsiMove(r.m_BestSST), "G*5b");
     EXPECT_EQ(r.m_nScore, 29999);
 }
@@ -280,13 +280,15 @@ TEST_F(AlphaBetaTest, StopAndTimeOutComeBackAtOnce) {
     h().Control().Reset();
 }
 
-TEST_F(AlphaBetaTest, IterativeSearchOfTheStartPositionPlaysALegalMove) {
+TEST_F(AlphaBetaTest, RootSearchOfTheStartPositionPlaysALegalMove) {
     ASSERT_TRUE(h().SetPosition(kStartSFEN));
     h().Search().m_nLevel = 14;
-    CIterativeResult r;
-    h().Run([&] { r = IterativeSearch(h().Worker()); });
+    CSearchResult r;
+    int outcome = -9;
+    h().Run([&] { outcome = RootSearch(h().Worker(), r); });
+    EXPECT_EQ(outcome, 0);
     EXPECT_EQ(r.m_nOutcome, 0);
-    EXPECT_GE(r.m_nIterations, 1);
+    EXPECT_GE(r.m_nIteration, 1);
     CSST best = r.m_BestSST;
     EXPECT_TRUE(IsLegalMove(h().Board(), best));
     EXPECT_GT(Stats().m_nNodes, 0u);

@@ -1,0 +1,174 @@
+// marovan-cli bench [--threads N] [--repeat K] [--hash MB] [--data DIR] [--log]
+// The benchmark of the research commands ("zaベンチ"): the benchmark position searched at level 24
+// for 1.0 second on one thread, and with --threads N also on N threads (measured, not estimated).
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/sfen.h"
+#include "cli/command.h"
+#include "cli/searchsetup.h"
+#include "eval/param.h"
+#include "platform/datafolder.h"
+#include "search/searchlimits.h"
+#include "search/searchthread.h"
+
+namespace marovan::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: marovan-cli bench [--threads N] [--repeat K] [--hash MB] [--data DIR] [--log]\n"
+    "  searches the benchmark position at level 24 for 1 second, on one thread and, with --threads N,\n"
+    "  on N threads (K runs each, 1 by default); the last line is 'bench nodes N nps X threads T'\n";
+
+// The benchmark position: move 75, Black to move with a lance and a pawn in hand.
+constexpr const char* kBenchSfen = "2pg3nl/1+R3bgk1/p1+P2pspp/1p3sp2/1n1P1l1N1/1S2PSPP1/PPNGBP2P/1KG1+r4/L1P6 b LP 75";
+constexpr int kBenchLevel = 24;
+constexpr double kBenchSeconds = 1.0;
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct CBenchRun {
+    bool m_bOk = false;
+    unsigned long long m_nNodes = 0;
+    double m_dSeconds = 0;
+    double m_dCpuSeconds = 0;
+    std::string m_Best;
+};
+
+// One search of the position on fresh tables, so that no run profits from an earlier one.
+CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int hashMB) {
+    CBenchRun run;
+    CSearchThreadConfig config;
+    config.m_nThreads = threads;
+    config.m_nHashMB = hashMB;
+    auto engine = std::make_unique<CSearchThread>(params, config, nullptr);
+    CSearchRequest request;
+    request.m_nRequestCode = kRequestGame;
+    request.m_pStart = start;
+    request.m_nLevel = kBenchLevel;
+    request.m_dTimeLimit = kBenchSeconds;
+    request.m_bSynchronous = true;
+    const double cpu0 = ProcessCpuSeconds();
+    if (!engine->Start(request)) return run;
+    run.m_dCpuSeconds = ProcessCpuSeconds() - cpu0;
+    const CSearchResult r = engine->Result();
+    if (r.m_nOutcome != kOutcomeMove && r.m_nOutcome != kOutcomeNoMove && r.m_nOutcome != kOutcomeAllLose) return run;
+    run.m_bOk = true;
+    run.m_nNodes = r.m_nNodes;
+    run.m_dSeconds = r.m_dSeconds;
+    run.m_Best = r.m_nOutcome == kOutcomeMove ? GetUsiMove(r.m_BestSST) : "resign";
+    return run;
+}
+
+struct CBenchFigure {
+    unsigned long long m_nNodes = 0;
+    unsigned long long m_nNps = 0;
+    double m_dCpuSeconds = 0;
+    double m_dSeconds = 0;
+};
+
+bool Measure(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int repeat,
+             int hashMB, CBenchFigure& out) {
+    double nodes = 0, seconds = 0, cpu = 0;
+    for (int k = 0; k < repeat; ++k) {
+        const CBenchRun run = RunOnce(params, start, threads, hashMB);
+        if (!run.m_bOk) return false;
+        std::printf("run threads %d nodes %llu time_ms %lld cpu_ms %lld nps %llu bestmove %s\n", threads, run.m_nNodes,
+                    static_cast<long long>(run.m_dSeconds * 1000 + 0.5),
+                    static_cast<long long>(run.m_dCpuSeconds * 1000 + 0.5),
+                    run.m_dSeconds > 0 ? static_cast<unsigned long long>(run.m_nNodes / run.m_dSeconds) : 0ULL,
+                    run.m_Best.c_str());
+        nodes += static_cast<double>(run.m_nNodes);
+        seconds += run.m_dSeconds;
+        cpu += run.m_dCpuSeconds;
+    }
+    out.m_nNodes = static_cast<unsigned long long>(nodes / repeat);
+    out.m_nNps = seconds > 0 ? static_cast<unsigned long long>(nodes / seconds) : 0;
+    out.m_dSeconds = seconds / repeat;
+    out.m_dCpuSeconds = cpu / repeat;
+    return true;
+}
+
+int Bench(const std::vector<std::string>& args) {
+    CSearchSetupArgs setup;
+    setup.m_nHashMB = 64;
+    int threads = 1;
+    int repeat = 1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool bad = false;
+        if (args[i] != "--sfen" && args[i] != "--moves" && TakeSetupOption(args, i, setup, bad)) {
+            if (bad) return Usage();
+            continue;
+        }
+        char* end = nullptr;
+        if (args[i] == "--threads" && i + 1 < args.size()) {
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || v < 1 || v > kMaxSearchThreads) {
+                std::fprintf(stderr, "marovan-cli: --threads must be 1..%d\n", kMaxSearchThreads);
+                return kExitUsage;
+            }
+            threads = static_cast<int>(v);
+        } else if (args[i] == "--repeat" && i + 1 < args.size()) {
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || v < 1 || v > 100) {
+                std::fprintf(stderr, "marovan-cli: --repeat must be 1..100\n");
+                return kExitUsage;
+            }
+            repeat = static_cast<int>(v);
+        } else {
+            return Usage();
+        }
+    }
+
+    auto start = std::make_shared<CBoard>();
+    if (!ReadSFEN(*start, kBenchSfen)) return kExitRefused;
+    start->CommitMoves();
+    auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
+    params->Load();
+
+    std::printf("zaベンチ開始　=========================\n");
+    CBenchFigure one;
+    if (!Measure(params.get(), start, 1, repeat, setup.m_nHashMB, one)) {
+        std::printf("zaベンチ 停止　=========================\n");
+        return kExitRefused;
+    }
+    std::printf("bench nodes %llu nps %llu threads 1 cpu_ms %lld\n", one.m_nNodes, one.m_nNps,
+                static_cast<long long>(one.m_dCpuSeconds * 1000 + 0.5));
+    CBenchFigure many = one;
+    if (threads > 1) {
+        if (!Measure(params.get(), start, threads, repeat, setup.m_nHashMB, many)) {
+            std::printf("zaベンチ 停止　=========================\n");
+            return kExitRefused;
+        }
+        std::printf("bench nodes %llu nps %llu threads %d cpu_ms %lld\n", many.m_nNodes, many.m_nNps, threads,
+                    static_cast<long long>(many.m_dCpuSeconds * 1000 + 0.5));
+        std::printf("speedup %.2f\n", one.m_nNps > 0 ? static_cast<double>(many.m_nNps) / one.m_nNps : 0.0);
+    }
+    std::printf("\n==========================================\n");
+    std::printf("【zaベンチ】 1スレッド:%llu  %dスレッド:%llu\n", (one.m_nNps + 500) / 1000, threads,
+                (many.m_nNps + 500) / 1000);
+    std::printf("==========================================\n");
+    std::printf("bench nodes %llu nps %llu threads %d\n", many.m_nNodes, many.m_nNps, threads);
+    return kExitOk;
+}
+
+CliCommand reg("bench", "bench [--threads N] [--repeat K] [--hash MB]   nodes per second on the benchmark position",
+               &Bench);
+
+}  // namespace
+
+}  // namespace marovan::cli
