@@ -353,8 +353,7 @@ int BoardInit(CBoard& board, std::string_view text) {
     return Commit(board, b);
 }
 
-std::string GetCSABoard(const CBoard& b, bool withTesuu) {
-    std::string text;
+void AppendCSARows(std::string& text, const CBoard& b, const char* lineEnd) {
     for (int y = 1; y <= 9; ++y) {
         text += Format("P%d", y);
         for (int x = 9; x >= 1; --x) {
@@ -367,8 +366,13 @@ std::string GetCSABoard(const CBoard& b, bool withTesuu) {
             text += CodeOwner(code) ? "-" : "+";
             text += kCSAKomaName[code & 15];
         }
-        text += "\n";
+        text += lineEnd;
     }
+}
+
+std::string GetCSABoard(const CBoard& b, bool withTesuu) {
+    std::string text;
+    AppendCSARows(text, b, "\n");
     for (int side = 0; side < 2; ++side) {
         text += side == 0 ? "P+" : "P-";
         for (int id = 0; id < b.m_nKomaNum; ++id) {

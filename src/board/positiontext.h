@@ -28,6 +28,8 @@ std::string GetBoardDiagram(const CBoard& board, bool withTesuu);
 // Returns 1 with the position set up, or 0 after one error line.
 int BoardInit(CBoard& board, std::string_view text);
 
+// The CSA board rows "P1".."P9", each ended with `lineEnd`.
+void AppendCSARows(std::string& text, const CBoard& board, const char* lineEnd);
 // CSA position lines "P1".."P9", "P+", "P-", the side, and "N%d" when asked and moves were made.
 std::string GetCSABoard(const CBoard& board, bool withTesuu);
 // Reads CSA position lines (hands may use "AL"). Returns 1, or 0 after one error line.

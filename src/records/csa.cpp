@@ -366,20 +366,7 @@ std::string HandicapPositionText(int index) {
 
 std::string CsaPositionText(const CBoard& b) {
     std::string text;
-    for (int y = 1; y <= 9; ++y) {
-        text += Format("P%d", y);
-        for (int x = 9; x >= 1; --x) {
-            const int sq = SquareIndex(x, y);
-            if (b.m_Board[sq] == kEmpty) {
-                text += " * ";
-                continue;
-            }
-            const uint8_t code = b.m_BoardInfo[sq];
-            text += CodeOwner(code) ? "-" : "+";
-            text += kCSAKomaName[code & 15];
-        }
-        text += "\r\n";
-    }
+    AppendCSARows(text, b, "\r\n");
     for (int side = 0; side < 2; ++side) {
         std::string hand;
         for (int kind = kRook; kind < kKindNum; ++kind) {
