@@ -34,27 +34,6 @@ bool IsCellMove(const CCacheCell* cell, const CSST& m) {
     return m.IsDrop() || m.m_bSrcNari == ((cell->m_nFlags & kCacheFlagSrcNari) != 0 ? 1 : 0);
 }
 
-// How free a king would be on sq: its neighbours, the square it leaves counted as empty.
-int KingFreedom(const CBoard& b, int side, int sq, int leaving) {
-    const int opp = side ^ 1;
-    int v = 0;
-    for (int d = 0; d < 8; ++d) {
-        const int t = sq + kDirOffset[d];
-        const uint8_t c = b.m_Board[t];
-        if (c == kOffBoard) {
-            v -= 2;
-            continue;
-        }
-        const int attacked = b.m_pKiki[opp][t] != 0 ? -4 : 4;
-        if (c == kEmpty || t == leaving) {
-            v += attacked;
-        } else {
-            v += (CodeOwner(b.m_BoardInfo[t]) == side ? 4 : -4) + attacked;
-        }
-    }
-    return v;
-}
-
 int Chebyshev(int a, int b) {
     return std::max(std::abs(FileColumn(a) - FileColumn(b)), std::abs(RankRow(a) - RankRow(b)));
 }

@@ -112,4 +112,26 @@ inline bool DropAllowed(const CBoard& b, int side, int kind, int sq) {
     }
 }
 
+// How free a side's king would be on sq: its neighbours, `leaving` (the square it moves from, or -1)
+// counted as empty. The mate-search and the normal ordering both weigh king moves with it.
+inline int KingFreedom(const CBoard& b, int side, int sq, int leaving) {
+    const int opp = side ^ 1;
+    int v = 0;
+    for (int d = 0; d < 8; ++d) {
+        const int t = sq + kDirOffset[d];
+        const uint8_t c = b.m_Board[t];
+        if (c == kOffBoard) {
+            v -= 2;
+            continue;
+        }
+        const int safe = b.m_pKiki[opp][t] == 0 ? 4 : -4;
+        if (c == kEmpty || t == leaving) {
+            v += safe;
+        } else {
+            v += (CodeOwner(b.m_BoardInfo[t]) == side ? 4 : -4) + safe;
+        }
+    }
+    return v;
+}
+
 }  // namespace marovan

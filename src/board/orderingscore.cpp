@@ -139,27 +139,6 @@ struct CMoveView {
     bool OwnLastRank(int sq) const { return FarRow(me, sq) == 8; }
 };
 
-// How free a king is on sq: its neighbours, `leaving` counted as empty.
-int KingFreedom(const CBoard& b, int side, int sq, int leaving) {
-    const int opp = side ^ 1;
-    int v = 0;
-    for (int d = 0; d < 8; ++d) {
-        const int t = sq + kDirOffset[d];
-        const uint8_t c = b.m_Board[t];
-        if (c == kOffBoard) {
-            v -= 2;
-            continue;
-        }
-        const int safe = b.m_pKiki[opp][t] == 0 ? 4 : -4;
-        if (c == kEmpty || t == leaving) {
-            v += safe;
-        } else {
-            v += (CodeOwner(b.m_BoardInfo[t]) == side ? 4 : -4) + safe;
-        }
-    }
-    return v;
-}
-
 void Check(const CMoveView& v, CTerms& t) {
     if (!v.check) return;
     const int x = v.x;
