@@ -7,8 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "board/handicap.h"
-#include "board/sfen.h"
+#include "cli/args.h"
 #include "cli/command.h"
 #include "platform/datafolder.h"
 #include "eval/evaluate.h"
@@ -29,31 +28,15 @@ int Usage() {
     return kExitUsage;
 }
 
-std::string WithoutCarriageReturns(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '\r') out += c;
-    }
-    return out;
-}
-
 int Eval(const std::vector<std::string>& args) {
-    std::string sfen, data;
-    bool haveSfen = false;
-    std::vector<std::string> moves;
+    CPositionArgs position;
+    std::string data;
     int level = kEvalLevelFull;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--sfen") {
-            if (haveSfen || i + 1 >= args.size()) return Usage();
-            haveSfen = true;
-            sfen = args[++i];
-            // An unquoted SFEN arrives as several arguments: take them up to the next option.
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) sfen += ' ' + args[++i];
-        } else if (a == "--moves") {
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) moves.push_back(args[++i]);
-        } else if (a == "--level" && i + 1 < args.size()) {
+        bool bad = false;
+        if (TakePositionOption(args, i, position, bad)) {
+            if (bad) return Usage();
+        } else if (args[i] == "--level" && i + 1 < args.size()) {
             char* end = nullptr;
             const long v = std::strtol(args[++i].c_str(), &end, 10);
             if (end == args[i].c_str() || *end != '\0' || v < 1 || v > kEvalLevelFull) {
@@ -61,26 +44,13 @@ int Eval(const std::vector<std::string>& args) {
                 return kExitUsage;
             }
             level = static_cast<int>(v);
-        } else if (a == "--data" && i + 1 < args.size()) {
-            data = args[++i];
-        } else {
+        } else if (!TakeValue(args, i, "--data", data)) {
             return Usage();
         }
     }
 
     auto board = std::make_unique<CBoard>();
-    // The reader has written its one error line.
-    if (!(haveSfen ? ReadSFEN(*board, sfen) : SetHandicap(*board, 0))) return kExitRefused;
-    for (const std::string& text : moves) {
-        CSST m;
-        if (!ReadUsiMove(*board, text, m)) {
-            std::fprintf(stderr, "marovan-cli: move %d '%s' is not a legal move in this position\n",
-                         board->m_nTesuu + 1, text.c_str());
-            return kExitRefused;
-        }
-        board->Move(m);
-        board->CommitMoves();
-    }
+    if (!SetUpPosition(position, *board)) return kExitRefused;
     // Moves leave progress as it was at set-up; the position evaluated here is a root of its own.
     CalcProgress(*board);
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "board/handicap.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/orderingscore.h"
 #include "board/sfen.h"
+#include "cli/args.h"
 #include "cli/command.h"
 #include "eval/progress.h"
-#include "search/rootsearch.h"
+#include "search/alphabeta_iterate.h"
 #include "search/searchlimits.h"
 
 namespace marovan::cli {
@@ -35,39 +35,15 @@ int Usage() {
 }
 
 int Order(const std::vector<std::string>& args) {
-    std::string sfen;
-    bool haveSfen = false;
-    std::vector<std::string> texts;
+    CPositionArgs position;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--sfen") {
-            if (haveSfen || i + 1 >= args.size()) return Usage();
-            haveSfen = true;
-            sfen = args[++i];
-            // An unquoted SFEN arrives as several arguments: take them up to the next option.
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) sfen += ' ' + args[++i];
-        } else if (a == "--moves") {
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) texts.push_back(args[++i]);
-        } else {
-            return Usage();
-        }
+        bool bad = false;
+        if (!TakePositionOption(args, i, position, bad) || bad) return Usage();
     }
 
     auto board = std::make_unique<CBoard>();
-    // The reader has written its one error line.
-    if (!(haveSfen ? ReadSFEN(*board, sfen) : SetHandicap(*board, 0))) return kExitRefused;
     std::vector<CSST> played;
-    for (const std::string& text : texts) {
-        CSST m;
-        if (!ReadUsiMove(*board, text, m)) {
-            std::fprintf(stderr, "marovan-cli: move %d '%s' is not a legal move in this position\n",
-                         board->m_nTesuu + 1, text.c_str());
-            return kExitRefused;
-        }
-        board->Move(m);
-        board->CommitMoves();
-        played.push_back(m);
-    }
+    if (!SetUpPosition(position, *board, &played)) return kExitRefused;
     // The position is a root of its own, with its own progress.
     CalcProgress(*board);
 

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "board/handicap.h"
 #include "board/positiontext.h"
 #include "board/sfen.h"
+#include "cli/args.h"
 #include "cli/command.h"
 #include "platform/text.h"
 
@@ -41,66 +41,36 @@ bool ReadPositionFile(const std::string& name, std::string& text) {
     return true;
 }
 
-std::string WithoutCarriageReturns(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '\r') out += c;
-    }
-    return out;
-}
-
 int Position(const std::vector<std::string>& args) {
-    enum class Source { Start, Sfen, Diagram, Csa } source = Source::Start;
-    std::string sourceText;
-    std::vector<std::string> moves;
+    CPositionArgs position;
+    std::string file;
+    bool haveFile = false, csa = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--sfen" || a == "--diagram" || a == "--csa") {
-            if (source != Source::Start || i + 1 >= args.size()) return Usage();
-            source = a == "--sfen" ? Source::Sfen : a == "--diagram" ? Source::Diagram : Source::Csa;
-            sourceText = args[++i];
-            // An unquoted SFEN arrives as several arguments: take them up to the next option.
-            while (source == Source::Sfen && i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-                sourceText += ' ' + args[++i];
-            }
-        } else if (a == "--moves") {
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) moves.push_back(args[++i]);
+        // One source of the position: --sfen, --diagram or --csa.
+        const bool source = a == "--sfen" || a == "--diagram" || a == "--csa";
+        if (source && (position.m_bHaveSfen || haveFile)) return Usage();
+        bool bad = false;
+        if (TakePositionOption(args, i, position, bad)) {
+            if (bad) return Usage();
+        } else if (TakeValue(args, i, "--diagram", file) || TakeValue(args, i, "--csa", file)) {
+            haveFile = true;
+            csa = a == "--csa";
         } else {
             return Usage();
         }
     }
 
     auto board = std::make_unique<CBoard>();
-    int ok = 0;
-    switch (source) {
-        case Source::Start:
-            ok = SetHandicap(*board, 0);
-            break;
-        case Source::Sfen:
-            ok = ReadSFEN(*board, sourceText);
-            break;
-        case Source::Diagram:
-        case Source::Csa: {
-            std::string text;
-            if (!ReadPositionFile(sourceText, text)) return kExitRefused;
-            ok = source == Source::Diagram ? BoardInit(*board, text) : ReadCSABoard(*board, text);
-            break;
-        }
+    if (!haveFile) {
+        if (!SetUpStart(position, *board)) return kExitRefused;
+    } else {
+        std::string text;
+        if (!ReadPositionFile(file, text)) return kExitRefused;
+        // The reader has written its one error line.
+        if (!(csa ? ReadCSABoard(*board, text) : BoardInit(*board, text))) return kExitRefused;
     }
-    // The reader has written its one error line.
-    if (!ok) return kExitRefused;
-
-    for (const std::string& text : moves) {
-        CSST m;
-        if (!ReadUsiMove(*board, text, m)) {
-            std::fprintf(stderr, "marovan-cli: move %d '%s' is not a legal move in this position\n", board->m_nTesuu + 1,
-                         text.c_str());
-            return kExitRefused;
-        }
-        board->Move(m);
-        board->CommitMoves();
-    }
+    if (!PlayUsiMoves(*board, position.m_Moves)) return kExitRefused;
 
     std::fputs(WithoutCarriageReturns(GetBoardDiagram(*board, true)).c_str(), stdout);
     std::printf("sfen %s\n", GetStandardSFEN(*board).c_str());
