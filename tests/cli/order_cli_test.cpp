@@ -1,54 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/cli_run.h"
+
 namespace marovan {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct OrderRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::CliRun;
 
 // Runs "marovan-cli order ARGS" (ARGS already quoted for the shell).
-OrderRun Order(const std::string& args) {
-    const fs::path dir = fs::temp_directory_path() / ("marovan-order-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path binary = fs::path(MAROVAN_BINARY_DIR) / "marovan-cli";
-    EXPECT_TRUE(fs::exists(binary)) << "build marovan-cli first: " << binary;
-    std::string cmd = "'";
-    for (const std::string& part : {binary.string(), std::string("' order "), args, std::string(" >'"),
-                                    (dir / "out").string(), std::string("' 2>'"), (dir / "err").string()}) {
-        cmd += part;
-    }
-    cmd += "'";
-    const int raw = std::system(cmd.c_str());
-    OrderRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir / "out");
-    r.err = Slurp(dir / "err");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return r;
-}
+CliRun Order(const std::string& args) { return test::RunCli("order " + args); }
 
 std::vector<std::vector<std::string>> Rows(const std::string& out) {
     std::vector<std::vector<std::string>> rows;
@@ -67,7 +32,7 @@ std::vector<std::vector<std::string>> Rows(const std::string& out) {
 }
 
 TEST(OrderCli, StartPositionListsEveryMoveOnceWithScoreCostAndBreakdown) {
-    const OrderRun r = Order("");
+    const CliRun r = Order("");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = Rows(r.out);
     ASSERT_EQ(rows.size(), 30u);
@@ -86,7 +51,7 @@ TEST(OrderCli, StartPositionListsEveryMoveOnceWithScoreCostAndBreakdown) {
 
 TEST(OrderCli, LastMoveAndCheckEvasions) {
     // After 7g7f 3c3d the bishops face each other: taking the defended bishop comes with the captures.
-    OrderRun r = Order("--moves 7g7f 3c3d");
+    CliRun r = Order("--moves 7g7f 3c3d");
     ASSERT_EQ(r.status, 0) << r.err;
     auto rows = Rows(r.out);
     ASSERT_FALSE(rows.empty());
@@ -122,13 +87,13 @@ TEST(OrderCli, LastMoveAndCheckEvasions) {
 TEST(OrderCli, RefusedInputAndWrongUsage) {
     for (const char* args : {"--sfen 'lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN b - 1'",
                              "--moves 7g7f zz", "--moves 7g7f 7g7f"}) {
-        const OrderRun r = Order(args);
+        const CliRun r = Order(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
     for (const char* args : {"--sfen", "--frobnicate", "extra"}) {
-        const OrderRun r = Order(args);
+        const CliRun r = Order(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_NE(r.err.find("level 24"), std::string::npos) << r.err;

@@ -1,71 +1,28 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/text.h"
+#include "support/cli_run.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::string_literals;
+using test::CliRun;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class PositionCli : public ::testing::Test {
+class PositionCli : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan-position-cli-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-        ASSERT_TRUE(fs::exists(Binary())) << "build marovan-cli first: " << Binary();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    static fs::path Binary() { return fs::path(MAROVAN_BINARY_DIR) / "marovan-cli"; }
-
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // Runs "marovan-cli position ARGS" (ARGS already quoted for the shell).
-    CliRun Position(const std::string& args) {
-        const fs::path out = m_dir / "out", err = m_dir / "err";
-        std::string cmd = "'";
-        for (const std::string& part : {Binary().string(), "' position "s, args, " >'"s, out.string(), "' 2>'"s, err.string()}) {
-            cmd += part;
-        }
-        cmd += "'";
-        const int raw = std::system(cmd.c_str());
-        CliRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
+    static CliRun Position(const std::string& args) { return test::RunCli("position " + args); }
 
     fs::path File(const char* name, const std::string& utf8, bool cp932) {
         const fs::path p = m_dir / name;
-        std::ofstream(p, std::ios::binary) << (cp932 ? Utf8ToCp932(utf8) : utf8);
+        test::WriteBytes(p, cp932 ? Utf8ToCp932(utf8) : utf8);
         return p;
     }
-
-    fs::path m_dir;
 };
 
 constexpr const char* kStartDiagram =
