@@ -1,47 +1,30 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "platform/infowindow.h"
 #include "platform/text.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan_settings_test_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     fs::path Ini() const { return m_dir / "Marovan.ini"; }
     void PutUtf8(std::string_view text) { PutBytes(Utf8ToCp932(text)); }
-    void PutBytes(std::string_view bytes) {
-        std::ofstream out(Ini(), std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Bytes() const {
-        std::ifstream in(Ini(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void PutBytes(std::string_view bytes) { test::WriteBytes(Ini(), bytes); }
+    std::string Bytes() const { return test::ReadBytes(Ini()); }
     std::string Utf8() const {
         std::string text;
         EXPECT_TRUE(Cp932ToUtf8(Bytes(), text));
         return text;
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(SettingsTest, MissingFileGivesTheDefaults) {

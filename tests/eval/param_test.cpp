@@ -1,14 +1,12 @@
 #include "eval/param.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -16,19 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace param;
 
-class ParamFileTest : public ::testing::Test {
+class ParamFileTest : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan_param_test_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    static std::string Bytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     // Distinct values, negative ones and both bytes in use, so a misplaced block shows.
     static void Fill(CShogiParamManager& m) {
         for (int set = 0; set < 4; ++set) {
@@ -36,8 +23,6 @@ protected:
             for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(i * 7919 + set * 31 - 20000);
         }
     }
-
-    fs::path m_dir;
 };
 
 // Byte offsets of the file layout, block by block.
@@ -122,7 +107,7 @@ TEST_F(ParamFileTest, SavedFilesHaveTheExactSizesAndReadBackTheSameValues) {
         EXPECT_EQ(fs::file_size(m_dir / ("ShogiParam_" + std::string(name) + ".dat")), 8028u);
     EXPECT_EQ(fs::file_size(m_dir / "ShogiParam_PC_.dat"), 654414u);
     EXPECT_FALSE(fs::exists(m_dir / "ShogiParam_P0.dat"));  // the files in use are left alone
-    const std::string p1 = Bytes(m_dir / "ShogiParam_P1_.dat");
+    const std::string p1 = test::ReadBytes(m_dir / "ShogiParam_P1_.dat");
     EXPECT_EQ(p1.substr(90 + 2 * (7 * 18 + 2), 2), "\xFE\xFF");
 
     CShogiParamManager read(m_dir);
@@ -220,9 +205,9 @@ TEST_F(ParamFileTest, GeneratorReproducesTheCommittedFiles) {
     for (const char* name : CShogiParamManager::kSetNames) {
         SCOPED_TRACE(name);
         const std::string file = "ShogiParam_" + std::string(name) + ".dat";
-        const std::string fresh = Bytes(m_dir / file);
+        const std::string fresh = test::ReadBytes(m_dir / file);
         EXPECT_EQ(fresh.size(), name == std::string("PC") ? 654414u : 8028u);
-        EXPECT_TRUE(fresh == Bytes(committed / file));
+        EXPECT_TRUE(fresh == test::ReadBytes(committed / file));
     }
     CShogiParamManager loaded(committed);
     COutputCapture capture;

@@ -1,16 +1,14 @@
 #include "platform/infowindow.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "platform/strformat.h"
 #include "platform/text.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -31,18 +29,9 @@ public:
     int m_nTrims = 0;
 };
 
-class InfoWindow : public ::testing::Test {
+class InfoWindow : public test::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan_info_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Log() {
-        std::ifstream in(m_dir / "Marovan.log", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path m_dir;
+    std::string Log() { return test::ReadBytes(m_dir / "Marovan.log"); }
 };
 
 TEST_F(InfoWindow, LevelFilterDecidesForWindowAndLogAlike) {

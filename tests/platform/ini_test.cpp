@@ -1,38 +1,17 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/inifile.h"
 #include "platform/text.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
 
 namespace fs = std::filesystem;
 
-class IniFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan_ini_test_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    void Put(const fs::path& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Get(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path m_dir;
-};
+class IniFileTest : public test::TempFolderTest {};
 
 TEST(IniFile, ReadsWithThePrivateProfileRules) {
     CIniFile ini;
@@ -149,7 +128,7 @@ TEST_F(IniFileTest, MissingFileIsAnEmptyProfile) {
 
 TEST_F(IniFileTest, FileIsCp932WithCrLfAndJapaneseSurvivesARoundTrip) {
     const fs::path path = m_dir / "Marovan.ini";
-    Put(path, Utf8ToCp932("; 設定ファイル\n[GAME]\nFORM_SENTE=矢倉\nSENTE_NAME=表ソ\n"));
+    test::WriteBytes(path, Utf8ToCp932("; 設定ファイル\n[GAME]\nFORM_SENTE=矢倉\nSENTE_NAME=表ソ\n"));
     CIniFile ini(path);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.GetString("GAME", "FORM_SENTE", ""), "矢倉");
@@ -157,7 +136,7 @@ TEST_F(IniFileTest, FileIsCp932WithCrLfAndJapaneseSurvivesARoundTrip) {
     ini.SetString("GAME", "GOTE_NAME", "羽生善治");
     ASSERT_TRUE(ini.Save());
 
-    EXPECT_EQ(Get(path), Utf8ToCp932("; 設定ファイル\r\n[GAME]\r\nFORM_SENTE=矢倉\r\nSENTE_NAME=表ソ\r\n"
+    EXPECT_EQ(test::ReadBytes(path), Utf8ToCp932("; 設定ファイル\r\n[GAME]\r\nFORM_SENTE=矢倉\r\nSENTE_NAME=表ソ\r\n"
                                      "GOTE_NAME=羽生善治\r\n"));
     EXPECT_FALSE(fs::exists(m_dir / "Marovan.ini.tmp"));
     CIniFile again(path);
@@ -167,7 +146,7 @@ TEST_F(IniFileTest, FileIsCp932WithCrLfAndJapaneseSurvivesARoundTrip) {
 
 TEST_F(IniFileTest, UndecodableFileFailsToLoadAndFailedSaveKeepsTheOldFile) {
     const fs::path path = m_dir / "bad.ini";
-    Put(path, "[SETTING]\r\nPOS_X=1\r\n\x80\r\n");
+    test::WriteBytes(path, "[SETTING]\r\nPOS_X=1\r\n\x80\r\n");
     CIniFile ini(path);
     std::string error;
     EXPECT_FALSE(ini.Load(&error));

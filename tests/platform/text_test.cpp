@@ -1,13 +1,12 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/infowindow.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -158,28 +157,13 @@ TEST(Text, DetectEncoding) {
     EXPECT_EQ(DetectEncoding("\x83\x5C"), TextEncoding::Cp932);
 }
 
-class TextFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan_text_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Bytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void Put(const fs::path& p, std::string_view bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    fs::path m_dir;
-};
+class TextFile : public test::TempFolderTest {};
 
 TEST_F(TextFile, WritesCp932AndReadsItBack) {
     const fs::path p = m_dir / "a.kif";
     const std::string text = "先手：ソフト表①\r\n";
     ASSERT_TRUE(WriteTextFile(p, text));
-    EXPECT_EQ(Bytes(p), Utf8ToCp932(text));
+    EXPECT_EQ(test::ReadBytes(p), Utf8ToCp932(text));
     ASSERT_TRUE(WriteTextFile(p, "～\r\n", false, true));
     std::string back;
     ASSERT_TRUE(ReadTextFile(p, back));
@@ -188,8 +172,8 @@ TEST_F(TextFile, WritesCp932AndReadsItBack) {
 
 TEST_F(TextFile, ReadsUtf8ByBomByNameFlagAndByContent) {
     const std::string text = "手合割：平手\r\n";
-    Put(m_dir / "bom.kif", "\xEF\xBB\xBF" + text);
-    Put(m_dir / "plain.kifu", text);
+    test::WriteBytes(m_dir / "bom.kif", "\xEF\xBB\xBF" + text);
+    test::WriteBytes(m_dir / "plain.kifu", text);
     std::string out;
     ASSERT_TRUE(ReadTextFile(m_dir / "bom.kif", out));
     EXPECT_EQ(out, text);
@@ -198,17 +182,17 @@ TEST_F(TextFile, ReadsUtf8ByBomByNameFlagAndByContent) {
     ASSERT_TRUE(ReadTextFile(m_dir / "plain.kifu", out));
     EXPECT_EQ(out, text);
     ASSERT_TRUE(WriteTextFile(m_dir / "w.kifu", text, true));
-    EXPECT_EQ(Bytes(m_dir / "w.kifu"), text);
+    EXPECT_EQ(test::ReadBytes(m_dir / "w.kifu"), text);
 }
 
 TEST_F(TextFile, BadBytesAndMissingFilesAreErrorsNamingTheFile) {
-    Put(m_dir / "bad.kif", "a\r\nb\r\n\x80\r\n");
+    test::WriteBytes(m_dir / "bad.kif", "a\r\nb\r\n\x80\r\n");
     std::string out, error;
     EXPECT_FALSE(ReadTextFile(m_dir / "bad.kif", out, &error));
     EXPECT_NE(error.find("bad.kif"), std::string::npos);
     EXPECT_NE(error.find("3行目"), std::string::npos);
 
-    Put(m_dir / "bad.kifu", "ok\n\xE3\x81\n");
+    test::WriteBytes(m_dir / "bad.kifu", "ok\n\xE3\x81\n");
     EXPECT_FALSE(ReadTextFile(m_dir / "bad.kifu", out, &error, true));
     EXPECT_NE(error.find("2行目"), std::string::npos);
 
@@ -222,7 +206,7 @@ TEST_F(TextFile, MissingCharactersGiveOneWarningLineNamingTheFile) {
     COutputCapture capture(1);
     const fs::path p = m_dir / "c.kif";
     ASSERT_TRUE(WriteTextFile(p, "*コメント😀と𠮷\r\n"));
-    EXPECT_EQ(Bytes(p), Utf8ToCp932("*コメント？と？\r\n"));
+    EXPECT_EQ(test::ReadBytes(p), Utf8ToCp932("*コメント？と？\r\n"));
     const std::vector<OutputRun> runs = capture.Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].colour, colour::kDarkRed);

@@ -1,50 +1,27 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/infowindow.h"
 #include "platform/text.h"
 #include "records/kif.h"
 #include "records/recordfile.h"
 #include "record_fixture.h"
+#include "support/cli_run.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
 
 namespace fs = std::filesystem;
 using test::MovesText;
+using test::ReadBytes;
 using test::RecordFromUsi;
+using test::WriteBytes;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-class RecordFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marovan-records-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    fs::path m_dir;
-};
+class RecordFiles : public test::TempFolderTest {};
 
 TEST_F(RecordFiles, Cp932ByDefaultUtf8ForTheUNames) {
     auto rec = RecordFromUsi({"7g7f", "3c3d"});
@@ -53,7 +30,7 @@ TEST_F(RecordFiles, Cp932ByDefaultUtf8ForTheUNames) {
         SCOPED_TRACE(name);
         const fs::path path = m_dir / name;
         ASSERT_TRUE(WriteRecordFile(path, *rec));
-        const std::string bytes = Slurp(path);
+        const std::string bytes = ReadBytes(path);
         const bool utf8 = std::string_view(name).ends_with("u");
         EXPECT_EQ(bytes.find("羽生①") != std::string::npos, utf8);
         EXPECT_EQ(bytes.find(Utf8ToCp932("羽生①")) != std::string::npos, !utf8);
@@ -112,13 +89,11 @@ class RecordCli : public RecordFiles {
 protected:
     static fs::path Binary() { return fs::path(MAROVAN_BINARY_DIR) / "marovan-cli"; }
 
-    int Run(const std::string& args, std::string& out, std::string& err) {
-        const fs::path o = m_dir / "stdout", e = m_dir / "stderr";
-        const std::string cmd = "'" + Binary().string() + "' " + args + " >'" + o.string() + "' 2>'" + e.string() + "'";
-        const int raw = std::system(cmd.c_str());
-        out = Slurp(o);
-        err = Slurp(e);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    static int Run(const std::string& args, std::string& out, std::string& err) {
+        test::CliRun r = test::RunCli(args);
+        out = std::move(r.out);
+        err = std::move(r.err);
+        return r.status;
     }
 };
 
@@ -138,10 +113,10 @@ TEST_F(RecordCli, RecordPrintsMovesResultAndHeaders) {
               "手合割: 平手\n"
               "先手: 先手名\n"
               "開始局面: lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1\n");
-    Spit(m_dir / "bad.kif", "手数----指手--\r\n");
+    WriteBytes(m_dir / "bad.kif", "手数----指手--\r\n");
     EXPECT_EQ(Run("record '" + (m_dir / "bad.kif").string() + "'", out, err), 0);
     EXPECT_EQ(out.substr(0, 6), "moves\n");
-    Spit(m_dir / "bad.ki2", "▲７七歩\r\n");
+    WriteBytes(m_dir / "bad.ki2", "▲７七歩\r\n");
     EXPECT_EQ(Run("record '" + (m_dir / "bad.ki2").string() + "'", out, err), 1);
     EXPECT_NE(err.find("読み込みに失敗しました"), std::string::npos);
     EXPECT_EQ(Run("record", out, err), 2);
@@ -154,13 +129,13 @@ TEST_F(RecordCli, ConvertByNamesAndThroughThePipes) {
     ASSERT_TRUE(WriteRecordFile(m_dir / "g.kif", *rec));
     std::string out, err;
     ASSERT_EQ(Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "g.csa").string() + "'", out, err), 0) << err;
-    EXPECT_NE(Slurp(m_dir / "g.csa").find("+7776FU,T3\r\n-3334FU,T0\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(m_dir / "g.csa").find("+7776FU,T3\r\n-3334FU,T0\r\n"), std::string::npos);
     // Standard input to standard output: the formats come from the options.
     ASSERT_EQ(Run("convert - - --from csa --to ki2u < '" + (m_dir / "g.csa").string() + "'", out, err), 0) << err;
     EXPECT_NE(out.find("▲７六歩    △３四歩    \r\n"), std::string::npos) << out;
     EXPECT_EQ(Run("convert - '" + (m_dir / "x.kif").string() + "' < '" + (m_dir / "g.csa").string() + "'", out, err), 2);
     EXPECT_EQ(Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "x.txt").string() + "'", out, err), 2);
-    Spit(m_dir / "bad.csa", "PI\n+\n+7775FU\n");
+    WriteBytes(m_dir / "bad.csa", "PI\n+\n+7775FU\n");
     EXPECT_EQ(Run("convert '" + (m_dir / "bad.csa").string() + "' '" + (m_dir / "x.kif").string() + "'", out, err), 1);
     EXPECT_FALSE(fs::exists(m_dir / "x.kif"));
 }
