@@ -8,9 +8,9 @@
 #include "board/legalmoves.h"
 #include "board/mate1.h"
 #include "board/notation.h"
-#include "random_positions.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
+#include "support/random_position.h"
 
 namespace marovan {
 namespace {

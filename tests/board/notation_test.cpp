@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
-#include "random_positions.h"
+#include "support/random_position.h"
 
 namespace marovan {
 namespace {

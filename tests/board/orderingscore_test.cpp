@@ -19,9 +19,9 @@
 #include "eval/form.h"
 #include "eval/progress.h"
 #include "platform/infowindow.h"
-#include "random_positions.h"
 #include "search/history.h"
 #include "support/board_fixture.h"
+#include "support/random_position.h"
 
 namespace marovan {
 namespace {
