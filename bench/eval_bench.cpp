@@ -68,12 +68,10 @@ CEvalBenchData& Data() {
     return data;
 }
 
-// A search node's board arrives with its best-capture cache emptied by the move that made it, so
-// each evaluation here pays for its exchange too.
-void BM_EvaluateNoCache(benchmark::State& state) {
-    CEvalBenchData& d = Data();
-    CEvalContext ctx;
-    ctx.m_pParam = &d.m_Param;
+// Evaluates the pool's first range(0) boards in turn. A search node's board arrives with its
+// best-capture cache emptied by the move that made it, so each evaluation here pays for its exchange
+// too.
+void EvaluatePool(benchmark::State& state, CEvalBenchData& d, const CEvalContext& ctx) {
     const size_t pool = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
@@ -82,6 +80,13 @@ void BM_EvaluateNoCache(benchmark::State& state) {
         benchmark::DoNotOptimize(Evaluate(ctx, b, nullptr, nullptr, false));
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EvaluateNoCache(benchmark::State& state) {
+    CEvalBenchData& d = Data();
+    CEvalContext ctx;
+    ctx.m_pParam = &d.m_Param;
+    EvaluatePool(state, d, ctx);
 }
 BENCHMARK(BM_EvaluateNoCache)->Arg(8)->Arg(32)->Arg(kPoolSize);
 
@@ -96,14 +101,7 @@ void BM_EvaluateCacheHit(benchmark::State& state) {
     CEvalContext ctx;
     ctx.m_pParam = &d.m_Param;
     ctx.m_pCache = cache.get();
-    const size_t pool = static_cast<size_t>(state.range(0));
-    size_t i = 0;
-    for (auto _ : state) {
-        CBoard& b = *d.m_Boards[i++ % pool];
-        b.m_nBestCaptureTarget[0] = b.m_nBestCaptureTarget[1] = -1;
-        benchmark::DoNotOptimize(Evaluate(ctx, b, nullptr, nullptr, false));
-    }
-    state.SetItemsProcessed(state.iterations());
+    EvaluatePool(state, d, ctx);
 }
 BENCHMARK(BM_EvaluateCacheHit)->Arg(8)->Arg(32)->Arg(kPoolSize);
 
@@ -113,14 +111,7 @@ void BM_EvaluateLevel1(benchmark::State& state) {
     CEvalContext ctx;
     ctx.m_pParam = &d.m_Param;
     ctx.m_nLevel = 1;
-    const size_t pool = static_cast<size_t>(state.range(0));
-    size_t i = 0;
-    for (auto _ : state) {
-        CBoard& b = *d.m_Boards[i++ % pool];
-        b.m_nBestCaptureTarget[0] = b.m_nBestCaptureTarget[1] = -1;
-        benchmark::DoNotOptimize(Evaluate(ctx, b, nullptr, nullptr, false));
-    }
-    state.SetItemsProcessed(state.iterations());
+    EvaluatePool(state, d, ctx);
 }
 BENCHMARK(BM_EvaluateLevel1)->Arg(8)->Arg(32)->Arg(kPoolSize);
 
