@@ -11,7 +11,7 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "eval/progress.h"
-#include "search/alphabeta_iterate.h"
+#include "search/rootsearch.h"
 #include "search/searchlimits.h"
 
 namespace marovan::cli {
