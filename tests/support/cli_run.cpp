@@ -14,11 +14,14 @@ namespace marovan::test {
 
 namespace fs = std::filesystem;
 
-CliRun RunCli(const std::string& args) {
+namespace {
+
+// Runs `binary` with the shell text `args` (and redirections added here), optionally fed by `feeder`.
+CliRun RunIn(const std::string& program, const std::string& args, const std::string& feeder) {
     CliRun r;
-    const fs::path binary = fs::path(MAROVAN_BINARY_DIR) / "marovan-cli";
+    const fs::path binary = fs::path(MAROVAN_BINARY_DIR) / program;
     if (!fs::exists(binary)) {
-        ADD_FAILURE() << "build marovan-cli first: " << binary;
+        ADD_FAILURE() << "build " << program << " first: " << binary;
         return r;
     }
     // A folder of its own for each run, so that runs from parallel tests do not meet.
@@ -27,9 +30,9 @@ CliRun RunCli(const std::string& args) {
         fs::temp_directory_path() / ("marovan-cli-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
     fs::create_directories(dir);
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of string additions.
-    std::string cmd = "'";
-    for (const std::string& part : {binary.string(), std::string("' "), args, std::string(" >'"), (dir / "out").string(),
-                                    std::string("' 2>'"), (dir / "err").string()}) {
+    std::string cmd = feeder.empty() ? "" : "{ " + feeder + "; } | ";
+    for (const std::string& part : {std::string("'"), binary.string(), std::string("' "), args, std::string(" >'"),
+                                    (dir / "out").string(), std::string("' 2>'"), (dir / "err").string()}) {
         cmd += part;
     }
     cmd += "'";
@@ -40,6 +43,31 @@ CliRun RunCli(const std::string& args) {
     std::error_code ec;
     fs::remove_all(dir, ec);
     return r;
+}
+
+// The text as a single-quoted shell word.
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+CliRun RunCli(const std::string& args) { return RunIn("marovan-cli", args, ""); }
+
+CliRun RunProgramWithInput(const std::string& program, const std::string& input, double pauseSeconds,
+                           const std::string& lastLine) {
+    std::string feeder = "printf '%s' ";
+    feeder += ShellQuoted(input);
+    feeder += "; sleep ";
+    feeder += std::to_string(pauseSeconds);
+    feeder += "; printf '%s\\n' ";
+    feeder += ShellQuoted(lastLine);
+    return RunIn(program, "", feeder);
 }
 
 }  // namespace marovan::test

@@ -12,5 +12,9 @@ struct CliRun {
 
 // Runs "marovan-cli ARGS" (ARGS already quoted for the shell) and catches what it prints.
 CliRun RunCli(const std::string& args);
+// Runs a built program of the project, feeding it `input` on standard input, then after `pauseSeconds`
+// the line `lastLine` (a protocol's "quit", so that the program answers before it is told to end).
+CliRun RunProgramWithInput(const std::string& program, const std::string& input, double pauseSeconds,
+                           const std::string& lastLine);
 
 }  // namespace marovan::test

@@ -1,0 +1,50 @@
+// marovan-usi: the Marovan engine behind the USI protocol on standard input and output.
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "platform/datafolder.h"
+#include "platform/infowindow.h"
+#include "platform/uiqueue.h"
+#include "usi/usiengine.h"
+#include "usi/usisession.h"
+
+int main(int argc, char** argv) {
+    using namespace marovan;
+    // No window: error lines go to standard error, never into the protocol.
+    TheInfoWindow().SetCommandLineMode(true);
+    std::string dataOption;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--data") dataOption = argv[i + 1];
+    }
+
+    CManualUiQueue queue;
+    CUsiEngine engine(queue, DataFolder(dataOption));
+    CUsiSession session(engine, [](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+
+    std::atomic<bool> quit{false};
+    // The reader hands each line to the main loop, which owns the session and the engine.
+    std::thread reader([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const bool last = line.rfind("quit", 0) == 0;
+            queue.post([&session, &quit, line] {
+                if (!session.OnLine(line)) quit = true;
+            });
+            if (last) return;
+        }
+        queue.post([&quit] { quit = true; });
+    });
+    while (!quit) {
+        queue.waitAndPump(std::chrono::milliseconds(5));
+        session.OnTick();
+    }
+    reader.detach();  // it may still be blocked on input; the process ends here
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The engine behind the USI front end: the think driver with its tables and parameters.
+#include <filesystem>
+#include <memory>
+
+#include "eval/param.h"
+#include "search/searchthread.h"
+#include "usi/usithinker.h"
+
+namespace marovan {
+
+class IUiQueue;
+
+class CUsiEngine : public IUsiThinker {
+public:
+    CUsiEngine(IUiQueue& queue, std::filesystem::path dataDir);
+    ~CUsiEngine() override;
+
+    bool Init(int hashMB, int threads) override;
+    void Start(const CUsiThinkRequest& request, std::function<void(const CUsiThinkResult&)> done) override;
+    void PonderHit() override;
+    void Stop() override;
+    void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) override;
+    bool Thinking() const override;
+    bool Live(CUsiLive& live) const override;
+
+private:
+    void OnOutcome(int outcome);
+
+    IUiQueue& m_Queue;
+    std::filesystem::path m_DataDir;
+    std::unique_ptr<CShogiParamManager> m_pParam;
+    std::unique_ptr<CSearchThread> m_pThread;
+    CSearchRequest m_Request;
+    std::function<void(const CUsiThinkResult&)> m_Done;
+    std::function<void(const CUsiThinkResult&)> m_IterationHandler;
+    bool m_bStopAsked = false;
+};
+
+}  // namespace marovan
