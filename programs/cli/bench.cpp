@@ -57,7 +57,9 @@ CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard
     config.m_nHashMB = hashMB;
     auto engine = std::make_unique<CSearchThread>(params, config, nullptr);
     CSearchRequest request;
-    request.m_nRequestCode = kRequestGame;
+    // A plain normal search: the mate-solving search that a game move would run first is never
+    // split, and would hide what the threads add.
+    request.m_nRequestCode = kRequestNormal;
     request.m_pStart = start;
     request.m_nLevel = kBenchLevel;
     request.m_dTimeLimit = kBenchSeconds;

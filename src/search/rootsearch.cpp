@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/exchange.h"
+#include "board/legalmoves.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/orderingscore.h"
@@ -162,6 +163,29 @@ std::vector<CSST> GetBestLine(CSearch& s, const CBoard& root, const CSST& first,
         line.push_back(next);
     }
     return line;
+}
+
+int EnsurePlayableBest(const CBoard& root, CSearchResult& res) {
+    if (res.m_nOutcome != kOutcomeMove) return res.m_nOutcome;
+    auto board = std::make_unique<CBoard>(root);
+    CSST check = res.m_BestSST;
+    if (check.IsOrdinary() && IsLegalMove(*board, check)) return kOutcomeMove;
+    OutputError("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n");
+    CSSTList600 legal;
+    GenerateLegalMoves(*board, legal);
+    res.m_ExpectSST = CSST::Invalid();
+    if (legal.Size() > 0) {
+        res.m_BestSST = legal[0];
+        res.m_BestLine.assign(1, legal[0]);
+        OutputError("■■ 合法手で代える : " + GetString(legal[0]) + "\r\n");
+        return kOutcomeMove;
+    }
+    res.m_BestSST = CSST::Pass(board->m_nSide);
+    res.m_BestLine.clear();
+    res.m_nScore = ReportedScore(board->m_nSide == 0 ? -kMate : kMate);
+    res.m_nOutcome = kOutcomeNoMove;
+    OutputError("■■ 合法手が無い -> 投了\r\n");
+    return kOutcomeNoMove;
 }
 
 int RootSearch(CSearchWorker& w, CSearchResult& res) {

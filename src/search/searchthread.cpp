@@ -234,8 +234,23 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
         OutputError("CSearch::SetInitialRecord() : 棋譜のサイズが不正\r\n");
         return false;
     }
+    // The record is the caller's, checked by the complete rules before any of it is used.
     auto moves = std::make_unique<CSSTList<CSearch::kMaxRecord>>();
-    for (const CSST& m : r.m_Moves) moves->Add(m);
+    {
+        auto replay = std::make_unique<CBoard>(*start);
+        for (size_t i = 0; i < r.m_Moves.size(); ++i) {
+            CSST m = r.m_Moves[i];
+            const bool pass = m.IsPass() && m.m_nSrcOwner == replay->m_nSide;
+            if (!pass && (m.m_nSrcOwner != replay->m_nSide || !IsLegalMove(*replay, m))) {
+                OutputError(Format("CSearch::SetInitialRecord() : %d手目が指せない手 [%s]\r\n", static_cast<int>(i) + 1,
+                                   GetString(r.m_Moves[i]).c_str()));
+                return false;
+            }
+            replay->Move(m);
+            replay->CommitMoves();
+            moves->Add(m);
+        }
+    }
 
     // 4. The clock, the parameters, the root.
     ctl.Reset();
@@ -351,27 +366,9 @@ void CSearchThread::ThreadProc() {
         outcome = kScoreStopped;
     }
 
-    if (outcome == kOutcomeMove) {
-        // Never announce a move that cannot be played: report it and play a legal move instead.
-        auto board = std::make_unique<CBoard>(*m_pSearch->m_pRootBoard);
-        CSST check = result.m_BestSST;
-        if (!check.IsOrdinary() || !IsLegalMove(*board, check)) {
-            OutputError("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n");
-            CSSTList600 legal;
-            GenerateLegalMoves(*board, legal);
-            if (legal.Size() > 0) {
-                result.m_BestSST = legal[0];
-                result.m_BestLine.assign(1, legal[0]);
-                result.m_ExpectSST = CSST::Invalid();
-                OutputError("■■ 合法手で代える : " + GetString(legal[0]) + "\r\n");
-            } else {
-                result.m_BestSST = CSST::Pass(board->m_nSide);
-                result.m_BestLine.clear();
-                result.m_nScore = board->m_nSide == 0 ? 1 - kMateScore : kMateScore - 1;
-                outcome = kOutcomeNoMove;
-            }
-        }
-    }
+    // Never announce a move that cannot be played.
+    result.m_nOutcome = outcome;
+    if (outcome == kOutcomeMove) outcome = EnsurePlayableBest(*m_pSearch->m_pRootBoard, result);
     result.m_nOutcome = outcome;
     {
         std::lock_guard<std::mutex> lock(m_ResultMutex);
@@ -380,17 +377,20 @@ void CSearchThread::ThreadProc() {
 
     std::lock_guard<std::mutex> lock(m_StateMutex);
     m_nStoredOutcome.store(outcome);
+    bool announce = false;
     if (outcome != kOutcomeMove && outcome != kOutcomeNoMove && outcome != kOutcomeAllLose) {
         Output("■■ 探索を停止 ■■\r\n");
     } else if (IsPondering()) {
         Output(outcome == kOutcomeMove ? "■予測読み終了 -> 保存して終了\r\n"
                                        : "■予測読み終了(手がないので負け) -> 保存して終了\r\n");
         m_bPonderResultKept.store(1);
-    } else if (m_bAnnounceWhenDone.load() != 0) {
-        Announce(outcome);
+    } else {
+        announce = m_bAnnounceWhenDone.load() != 0;
     }
     Output("+++ SearchThread::終了 \r\n", colour::kNavy);
+    // Idle before the announcement, so that its handler may start the next search at once.
     m_bThinking.store(0);
+    if (announce) Announce(outcome);
 }
 
 void CSearchThread::LogHeader() {

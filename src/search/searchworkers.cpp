@@ -3,7 +3,9 @@
 #include "search/searchworkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "platform/bigstackthread.h"
 #include "platform/output.h"
@@ -16,9 +18,11 @@ namespace marovan {
 
 namespace {
 
-// A waiting thread spins this often before it sleeps: handing out work takes a few microseconds,
-// sleeping and waking takes far longer.
-constexpr int kSpinsBeforeSleep = 4000;
+// A waiting thread polls this long before it sleeps. While a search runs, work comes back within
+// milliseconds, and waking a sleeping thread can take longer than the share it is woken for; a
+// thread that has had nothing to do for this long (the mate-solving search runs alone) sleeps.
+constexpr auto kPollBeforeSleep = std::chrono::milliseconds(20);
+constexpr int kSpinsPerClockRead = 256;
 
 bool Better(int side, int a, int b) {
     return side == 0 ? a > b : a < b;
@@ -82,6 +86,7 @@ void CSearchWorkers::ResetBlocks() {
     m_nBlocksInUse.store(1);
     m_nPeakBlocks.store(1);
     m_nSplits.store(0);
+    m_nNestedSplits.store(0);
     m_Slots[0]->m_Worker.m_pSearchData = &first;
 }
 
@@ -191,7 +196,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
         for (int i = m_nThreads - 1; i >= 1; --i) {
             if (i != w.m_nThreadID && Claimable(*m_Slots[static_cast<size_t>(i)], parent)) ++n;
         }
-        if (n == 0 || n + kSpareBlocks >= kBlocks - m_nBlocksInUse.load(std::memory_order_relaxed)) return false;
+        if (!SplitAllowed(n, m_nBlocksInUse.load(std::memory_order_relaxed))) return false;
         for (int i = m_nThreads - 1; i >= 1 && helperCount < n; --i) {
             CSlot& s = *m_Slots[static_cast<size_t>(i)];
             if (i == w.m_nThreadID || !Claimable(s, parent)) continue;
@@ -258,6 +263,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     sp.m_nPending.store(helperCount, std::memory_order_relaxed);
     parent->m_Stats.m_nSplits += static_cast<uint64_t>(helperCount + 1);
     m_nSplits.fetch_add(1, std::memory_order_relaxed);
+    if (parent->m_pParent != nullptr) m_nNestedSplits.fetch_add(1, std::memory_order_relaxed);
 
     // 4. Fill the blocks: the helpers' get a copy of the board, the path so far and the node.
     const int ply = loop.m_pArgs->m_nPly;
@@ -402,14 +408,19 @@ void CSearchWorkers::WorkerLoop(int id, CSplitPoint* waitFor) {
                !me.m_bBusy.load(std::memory_order_relaxed);
     };
     for (;;) {
-        // Wait: spin a little, then sleep until woken.
-        for (int spins = 0; !ready(); ++spins) {
-            if (spins < kSpinsBeforeSleep) {
+        // Wait: poll for a while, then sleep until woken.
+        if (!ready()) {
+            const auto until = std::chrono::steady_clock::now() + kPollBeforeSleep;
+            for (int spins = 1; !ready(); ++spins) {
                 SpinPause();
-                continue;
+                if (spins % kSpinsPerClockRead != 0) continue;
+                // More threads than processors: let the one with work run.
+                std::this_thread::yield();
+                if (std::chrono::steady_clock::now() < until) continue;
+                std::unique_lock<std::mutex> lock(me.m_Mutex);
+                me.m_Cv.wait(lock, ready);
+                break;
             }
-            std::unique_lock<std::mutex> lock(me.m_Mutex);
-            me.m_Cv.wait(lock, ready);
         }
         CSearchData* work = me.m_pAssigned.exchange(nullptr, std::memory_order_acq_rel);
         if (work == nullptr) {

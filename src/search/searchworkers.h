@@ -66,6 +66,13 @@ public:
     // A share of `sp` cut off: every other share of it, and every split below them, stops.
     void StopSplit(CSplitPoint& sp);
 
+    // A split of `helpers` helpers (and the splitting thread) leaves kSpareBlocks free.
+    static bool SplitAllowed(int helpers, int blocksInUse) {
+        return helpers > 0 && helpers + kSpareBlocks < kBlocks - blocksInUse;
+    }
+    // Splits made by a thread that was itself helping at a split.
+    uint64_t NestedSplitCount() const { return m_nNestedSplits.load(std::memory_order_relaxed); }
+
     // Processor of worker `id` among `count` (the thinking thread is 0): the even ones first, then the
     // odd ones.
     static int WorkerProcessor(int id, int count);
@@ -106,6 +113,7 @@ private:
     std::atomic<int> m_nBlocksInUse{0};
     std::atomic<uint64_t> m_nSplits{0};
     std::atomic<int> m_nPeakBlocks{1};
+    std::atomic<uint64_t> m_nNestedSplits{0};
 };
 
 }  // namespace marovan
