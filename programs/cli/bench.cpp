@@ -1,11 +1,16 @@
-// marovan-cli bench [--threads N] [--repeat K] [--hash MB] [--data DIR] [--log]
+// marovan-cli bench [--threads N] [--repeat K] [--latency] [--hash MB] [--data DIR] [--log]
 // The benchmark of the research commands ("zaベンチ"): the benchmark position searched at level 24
 // for 1.0 second on one thread, and with --threads N also on N threads (measured, not estimated).
+// --latency measures instead how soon a search that is told to answer (MoveNow) or to stop (Stop)
+// does so.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/sfen.h"
@@ -13,6 +18,7 @@
 #include "cli/searchsetup.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
+#include "platform/uiqueue.h"
 #include "search/searchlimits.h"
 #include "search/searchthread.h"
 
@@ -21,12 +27,15 @@ namespace marovan::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marovan-cli bench [--threads N] [--repeat K] [--hash MB] [--data DIR] [--log]\n"
+    "usage: marovan-cli bench [--threads N] [--repeat K] [--latency] [--hash MB] [--data DIR] [--log]\n"
     "  searches the benchmark position at level 24 for 1 second, on one thread and, with --threads N,\n"
-    "  on N threads (K runs each, 1 by default); the last line is 'bench nodes N nps X threads T'\n";
+    "  on N threads (K runs each, 1 by default); the last line is 'bench nodes N nps X threads T'.\n"
+    "  --latency: K times, a long search told to answer (and one told to stop) after half a second;\n"
+    "  prints the milliseconds until the answer arrives and until Stop returns\n";
 
 // The benchmark position: move 75, Black to move with a lance and a pawn in hand.
-constexpr const char* kBenchSfen = "2pg3nl/1+R3bgk1/p1+P2pspp/1p3sp2/1n1P1l1N1/1S2PSPP1/PPNGBP2P/1KG1+r4/L1P6 b LP 75";
+constexpr const char* kBenchSfen =
+    "2pg3nl/1+R3bgk1/p1+P2pspp/1p3sp2/1n1P1l1N1/1S2PSPP1/PPNGBP2P/1KG1+r4/L1P6 b LP 75";
 constexpr int kBenchLevel = 24;
 constexpr double kBenchSeconds = 1.0;
 
@@ -50,7 +59,8 @@ struct CBenchRun {
 };
 
 // One search of the position on fresh tables, so that no run profits from an earlier one.
-CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int hashMB) {
+CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads,
+                  int hashMB) {
     CBenchRun run;
     CSearchThreadConfig config;
     config.m_nThreads = threads;
@@ -68,7 +78,8 @@ CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard
     if (!engine->Start(request)) return run;
     run.m_dCpuSeconds = ProcessCpuSeconds() - cpu0;
     const CSearchResult r = engine->Result();
-    if (r.m_nOutcome != kOutcomeMove && r.m_nOutcome != kOutcomeNoMove && r.m_nOutcome != kOutcomeAllLose) return run;
+    if (r.m_nOutcome != kOutcomeMove && r.m_nOutcome != kOutcomeNoMove && r.m_nOutcome != kOutcomeAllLose)
+        return run;
     run.m_bOk = true;
     run.m_nNodes = r.m_nNodes;
     run.m_dSeconds = r.m_dSeconds;
@@ -89,11 +100,12 @@ bool Measure(const CShogiParamManager* params, const std::shared_ptr<CBoard>& st
     for (int k = 0; k < repeat; ++k) {
         const CBenchRun run = RunOnce(params, start, threads, hashMB);
         if (!run.m_bOk) return false;
-        std::printf("run threads %d nodes %llu time_ms %lld cpu_ms %lld nps %llu bestmove %s\n", threads, run.m_nNodes,
-                    static_cast<long long>(run.m_dSeconds * 1000 + 0.5),
-                    static_cast<long long>(run.m_dCpuSeconds * 1000 + 0.5),
-                    run.m_dSeconds > 0 ? static_cast<unsigned long long>(run.m_nNodes / run.m_dSeconds) : 0ULL,
-                    run.m_Best.c_str());
+        std::printf(
+            "run threads %d nodes %llu time_ms %lld cpu_ms %lld nps %llu bestmove %s\n", threads,
+            run.m_nNodes, static_cast<long long>(run.m_dSeconds * 1000 + 0.5),
+            static_cast<long long>(run.m_dCpuSeconds * 1000 + 0.5),
+            run.m_dSeconds > 0 ? static_cast<unsigned long long>(run.m_nNodes / run.m_dSeconds) : 0ULL,
+            run.m_Best.c_str());
         nodes += static_cast<double>(run.m_nNodes);
         seconds += run.m_dSeconds;
         cpu += run.m_dCpuSeconds;
@@ -105,11 +117,65 @@ bool Measure(const CShogiParamManager* params, const std::shared_ptr<CBoard>& st
     return true;
 }
 
+// A long search of the position, told after half a second to answer now (the time until its answer
+// reaches the queue) or to stop (the time until Stop returns).
+int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int repeat,
+            int hashMB) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    // A game move first runs the mate-solving search (half a second in, it is still there); a plain
+    // search is in the normal search by then.
+    for (int t : {1, threads})
+        for (int code : {kRequestGame, kRequestNormal}) {
+            double answerMax = 0, answerSum = 0, stopMax = 0, stopSum = 0;
+            for (int k = 0; k < repeat; ++k) {
+                CManualUiQueue queue;
+                CSearchThreadConfig config;
+                config.m_nThreads = t;
+                config.m_nHashMB = hashMB;
+                auto engine = std::make_unique<CSearchThread>(params, config, &queue);
+                int outcome = 99;
+                engine->SetResultHandler([&](int o) { outcome = o; });
+                CSearchRequest request;
+                request.m_nRequestCode = code;
+                request.m_pStart = start;
+                request.m_nLevel = kLevelConfiguredSeconds;
+                request.m_dSecondsPerMove = 600;
+                if (!engine->Start(request)) return kExitRefused;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const auto t0 = Clock::now();
+                engine->MoveNow();
+                if (!queue.pumpUntil([&] { return outcome != 99; }, std::chrono::seconds(60))) {
+                    std::printf("latency threads %d: no answer within 60 s\n", t);
+                    return kExitRefused;
+                }
+                const double answer = ms(Clock::now() - t0);
+                answerMax = std::max(answerMax, answer);
+                answerSum += answer;
+
+                if (!engine->Start(request)) return kExitRefused;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const auto t1 = Clock::now();
+                engine->Stop();
+                const double stop = ms(Clock::now() - t1);
+                stopMax = std::max(stopMax, stop);
+                stopSum += stop;
+            }
+            std::printf(
+                "latency threads %d %s runs %d answer_ms mean %.2f max %.2f stop_ms mean %.2f max %.2f\n", t,
+                code == kRequestGame ? "game(mate first)" : "normal", repeat, answerSum / repeat, answerMax,
+                stopSum / repeat, stopMax);
+            if (threads == 1 && code == kRequestNormal) return kExitOk;
+        }
+    return kExitOk;
+}
+
 int Bench(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;
     setup.m_nHashMB = 64;
     int threads = 1;
     int repeat = 1;
+    bool latency = false;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
         if (args[i] != "--sfen" && args[i] != "--moves" && TakeSetupOption(args, i, setup, bad)) {
@@ -124,6 +190,8 @@ int Bench(const std::vector<std::string>& args) {
                 return kExitUsage;
             }
             threads = static_cast<int>(v);
+        } else if (args[i] == "--latency") {
+            latency = true;
         } else if (args[i] == "--repeat" && i + 1 < args.size()) {
             const long v = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || v < 1 || v > 100) {
@@ -141,6 +209,7 @@ int Bench(const std::vector<std::string>& args) {
     start->CommitMoves();
     auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
     params->Load();
+    if (latency) return Latency(params.get(), start, threads, repeat, setup.m_nHashMB);
 
     std::printf("zaベンチ開始　=========================\n");
     CBenchFigure one;
@@ -168,7 +237,8 @@ int Bench(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("bench", "bench [--threads N] [--repeat K] [--hash MB]   nodes per second on the benchmark position",
+CliCommand reg("bench",
+               "bench [--threads N] [--repeat K] [--hash MB]   nodes per second on the benchmark position",
                &Bench);
 
 }  // namespace

@@ -208,7 +208,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 1. Count, stop, clock.
     ++st.m_nNodes;
     ++st.m_nNodesSinceClock;
-    if ((st.m_nNodes & (kLiveNodeBatch - 1)) == 0) ctl.m_nLiveNodes.fetch_add(kLiveNodeBatch, std::memory_order_relaxed);
+    if ((st.m_nNodes & (kLiveNodeBatch - 1)) == 0)
+        ctl.m_nLiveNodes.fetch_add(kLiveNodeBatch, std::memory_order_relaxed);
     if (ctl.m_bTimeOut.load(std::memory_order_relaxed) != 0) return kScoreTimeOut;
     if (ctl.m_bStopRequest.load(std::memory_order_relaxed) != 0) {
         ctl.m_bAbort.store(1, std::memory_order_relaxed);

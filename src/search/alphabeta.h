@@ -18,8 +18,8 @@ inline constexpr int kPointsPerPly = 15;
 inline constexpr int kMaxSearchPly = 63;     // a node this deep is a leaf
 inline constexpr int kThreatLeafShift = 80;  // a leaf under a mate threat moves this much against the mover
 inline constexpr int kScoreMatedBelow = 29900;  // a score this large or larger is a mate
-inline constexpr int kSplitMaxExt = 21;   // a node with this many extension points or more never splits
-inline constexpr int kSplitMinRest = 0;   // ... nor one with fewer points left than this
+inline constexpr int kSplitMaxExt = 21;         // a node with this many extension points or more never splits
+inline constexpr int kSplitMinRest = 0;         // ... nor one with fewer points left than this
 inline constexpr uint64_t kLiveNodeBatch = 4096;  // nodes counted before the live count is updated
 
 // The inputs of one node.
@@ -68,8 +68,8 @@ struct CMoveLoop {
     int m_nTried = 0;
     CSST m_FirstSST;  // handed out before the loop started; searched first
     bool m_bFirstPending = false;
-    bool m_bDetail = false;       // the position under investigation: trace every move
-    void* m_pBestTree = nullptr;  // the best move's search-tree item
+    bool m_bDetail = false;           // the position under investigation: trace every move
+    void* m_pBestTree = nullptr;      // the best move's search-tree item
     CSplitPoint* m_pSplit = nullptr;  // a share of a split node: the window is the split point's
     int m_nParticipants = 1;          // threads searching the node's moves
 };

@@ -65,13 +65,15 @@ double Counted(const CSearchControl& ctl) {
 }
 
 double LimitWithAllowance(const CSearchControl& ctl) {
-    return ctl.m_dTimeLimit.load(std::memory_order_relaxed) + ctl.m_dPonderAllowance.load(std::memory_order_relaxed);
+    return ctl.m_dTimeLimit.load(std::memory_order_relaxed) +
+           ctl.m_dPonderAllowance.load(std::memory_order_relaxed);
 }
 
 // Panic time's second reason: the best move is a quiet pawn step into the opponent's reach that
 // loses the exchange there (a horizon effect).
 bool PawnIntoLoss(const CBoard& board, const CSST& m, int side) {
-    if (!m.IsOrdinary() || m.IsDrop() || m.IsCapture() || m.m_nSrcKind != kPawn || m.NariAfter()) return false;
+    if (!m.IsOrdinary() || m.IsDrop() || m.IsCapture() || m.m_nSrcKind != kPawn || m.NariAfter())
+        return false;
     if (board.m_pKiki[side ^ 1][m.m_nAfterPos] == 0) return false;
     const int exchange = ExchangeOfMove(board, m);
     return side == 0 ? exchange < 0 : exchange > 0;
@@ -254,7 +256,8 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
                 Output(LineText(line) + "\r\n");
                 if (level >= 18) {
                     lineBonus = static_cast<int>(line.size()) * 3 / 4;
-                    Output(Format("置換表手順の数:%d 持ち点増加:%d\r\n", static_cast<int>(line.size()), lineBonus));
+                    Output(Format("置換表手順の数:%d 持ち点増加:%d\r\n", static_cast<int>(line.size()),
+                                  lineBonus));
                 }
             }
         }
@@ -440,7 +443,8 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             if (v == kScoreTimeOut) {
                 iterTimeOut = true;
                 if (first) {
-                    Output(Format("1手目でタイムアウト → 前の段の評価値を使用(%d)\r\n", moves[i].m_nResultScore));
+                    Output(Format("1手目でタイムアウト → 前の段の評価値を使用(%d)\r\n",
+                                  moves[i].m_nResultScore));
                 } else {
                     Output(Format("タイムアウト(%d/%d)\r\n", i, count));
                 }
@@ -491,7 +495,8 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         bestLine = GetBestLine(s, board, best, kLineNormal);
         if (bestLine.empty()) bestLine.push_back(best);
         const double seconds = ctl.Elapsed();
-        Output(Format("%2d/%2d[%4.1f](%4d) ", it, maxIteration, seconds, bestScore) + LineText(bestLine) + "\r\n");
+        Output(Format("%2d/%2d[%4.1f](%4d) ", it, maxIteration, seconds, bestScore) + LineText(bestLine) +
+               "\r\n");
         res.m_IterationSeconds.push_back(seconds);
         res.m_IterationSummary += Format("%d:%s[%d](%.1f) ", it, GetString(best).c_str(), bestScore, seconds);
         {
@@ -502,7 +507,8 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             info.m_nScore = ReportedScore(bestScore);
             info.m_dSeconds = seconds;
             info.m_nNodes = AllNodes(sd.m_Stats);
-            info.m_nNps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(info.m_nNodes) / seconds) : 0;
+            info.m_nNps =
+                seconds > 0 ? static_cast<uint64_t>(static_cast<double>(info.m_nNodes) / seconds) : 0;
             info.m_bTimeOut = iterTimeOut;
             info.m_Line = bestLine;
             ctl.ReportIteration(info);
@@ -518,8 +524,11 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         // 11. Panic time: the score fell, or the best move may only push a loss over the horizon.
         if ((level == 31 || level == 32 || level == 37) && it >= 3 && panics < kPanicMax &&
             (side == 0 ? bestScore < 4000 : bestScore > -4000)) {
-            const int margin = board.m_nStage == kStageJoban ? 50 : board.m_nStage == kStageChuuban ? 75 : 100;
-            const bool fell = side == 0 ? bestScore + margin < previousScore : bestScore - margin > previousScore;
+            const int margin = board.m_nStage == kStageJoban     ? 50
+                               : board.m_nStage == kStageChuuban ? 75
+                                                                 : 100;
+            const bool fell =
+                side == 0 ? bestScore + margin < previousScore : bestScore - margin > previousScore;
             const bool pawn = !fell && panics < kPanicPawnMax && PawnIntoLoss(board, best, side);
             if (fell || pawn) {
                 const double limit = ctl.m_dTimeLimit.load();

@@ -158,8 +158,8 @@ public:
     bool m_bDrawAccept = false;
     const CForm* m_pForm[2] = {nullptr, nullptr};
     double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks
-    CSST m_ExcludedSST;  // never chosen at the root (a repeated position with more in hand)
-    CSST m_FixedSST;     // analysis: the root move searched first and reported (invalid = none)
+    CSST m_ExcludedSST;             // never chosen at the root (a repeated position with more in hand)
+    CSST m_FixedSST;                // analysis: the root move searched first and reported (invalid = none)
     IBookProbe* m_pBook = nullptr;  // the opening book, for its bad moves at the root (null = none)
 
     // --- the root and the game that led to it ---

@@ -71,9 +71,9 @@ public:
     int m_nBestScore = 0;              // result of the block's share, or an abort code
     CSST m_BestSST;
     bool m_bThreat = false;
-    int m_nTried = 0;                        // moves the share tried
-    CSplitPoint* m_pSplitPoint = nullptr;    // the split node whose moves the block shares
-    uint64_t m_nTsumeNodesBase = 0;          // the splitter's mate nodes, handed over for its threshold
+    int m_nTried = 0;                      // moves the share tried
+    CSplitPoint* m_pSplitPoint = nullptr;  // the split node whose moves the block shares
+    uint64_t m_nTsumeNodesBase = 0;        // the splitter's mate nodes, handed over for its threshold
 
     // Counters, path and split state back to the start; the board is left alone.
     void Clear();

@@ -40,7 +40,8 @@ const char* StageText(int stage) {
 
 }  // namespace
 
-CSearchThread::CSearchThread(const CShogiParamManager* param, const CSearchThreadConfig& config, IUiQueue* queue)
+CSearchThread::CSearchThread(const CShogiParamManager* param, const CSearchThreadConfig& config,
+                             IUiQueue* queue)
     : m_pSearch(std::make_unique<CSearch>(param)),
       m_pControl(std::make_unique<CSearchControl>()),
       m_pThread(std::make_unique<CBigStackThread>()),
@@ -122,6 +123,8 @@ CSearchStatus CSearchThread::Status() const {
     st.m_CurrentSST = live.m_CurrentSST;
     st.m_nNodes = c.m_nLiveNodes.load();
     st.m_dSeconds = c.Elapsed();
+    st.m_dTimeLimit = c.m_dTimeLimit.load();
+    st.m_dPonderCredit = c.m_dPonderCredit.load();
     return st;
 }
 
@@ -242,8 +245,8 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
             CSST m = r.m_Moves[i];
             const bool pass = m.IsPass() && m.m_nSrcOwner == replay->m_nSide;
             if (!pass && (m.m_nSrcOwner != replay->m_nSide || !IsLegalMove(*replay, m))) {
-                OutputError(Format("CSearch::SetInitialRecord() : %d手目が指せない手 [%s]\r\n", static_cast<int>(i) + 1,
-                                   GetString(r.m_Moves[i]).c_str()));
+                OutputError(Format("CSearch::SetInitialRecord() : %d手目が指せない手 [%s]\r\n",
+                                   static_cast<int>(i) + 1, GetString(r.m_Moves[i]).c_str()));
                 return false;
             }
             replay->Move(m);
@@ -400,14 +403,17 @@ void CSearchThread::LogHeader() {
     text += board.m_nSide == 0 ? " 先手 " : " 後手 ";
     text += Format(" Lv:%d ", s.m_nLevel);
     if (s.m_bRandom) text += "ランダム ";
-    text += board.m_nStage == kStageJoban ? " [序盤]" : board.m_nStage == kStageChuuban ? " [中盤]" : " [終盤]";
+    text += board.m_nStage == kStageJoban     ? " [序盤]"
+            : board.m_nStage == kStageChuuban ? " [中盤]"
+                                              : " [終盤]";
     text += Format("(%d) ", board.m_nProgress);
     if (board.InCheck()) text += "<王手> ";
     for (int side = 0; side < 2; ++side) {
         const char* who = side == 0 ? "先手" : "後手";
         const CForm* form = s.m_pForm[side];
         if (form != nullptr) {
-            text += Format("%s戦型:[%s] SCORE:[%d]", who, form->m_strName.c_str(), CastleScore(*form, board, side));
+            text += Format("%s戦型:[%s] SCORE:[%d]", who, form->m_strName.c_str(),
+                           CastleScore(*form, board, side));
             text += side == 0 ? " " : "";
         } else {
             text += Format("%s戦型:[なし] SCORE:[--] ", who);
@@ -470,8 +476,8 @@ int CSearchThread::ThinkMain(CSearchResult& res) {
     Output(Format("+++ %.2f秒経過\r\n", ctl.Elapsed()));
     Output("----------------------------\r\n");
     if (s.m_ExcludedSST.IsValid()) {
-        Output("■■■ 過去に持駒が減っている同局面あり。その時に指した指し手は選択しない。:" + GetString(s.m_ExcludedSST) +
-               "\r\n");
+        Output("■■■ 過去に持駒が減っている同局面あり。その時に指した指し手は選択しない。:" +
+               GetString(s.m_ExcludedSST) + "\r\n");
     }
     LogHeader();
 
@@ -484,8 +490,8 @@ int CSearchThread::ThinkMain(CSearchResult& res) {
     // 4. Mate first.
     bool mateRan = false;
     const bool fixed = s.m_FixedSST.IsValid();
-    if (s.m_nRequestCode == kRequestProblem ||
-        (s.m_nRequestCode == kRequestGame && board.m_nProgress > 159 && !board.InCheck() && s.m_nLevel > 11)) {
+    if (s.m_nRequestCode == kRequestProblem || (s.m_nRequestCode == kRequestGame && board.m_nProgress > 159 &&
+                                                !board.InCheck() && s.m_nLevel > 11)) {
         Output("＋＋　詰め探索開始　＋＋\r\n");
         mateRan = true;
         const CTsumeRootResult mate = TsumeRoot(w);
@@ -541,7 +547,8 @@ void CSearchThread::LogSummary(CSearchResult& res, bool mateSolving) {
     if (s.m_bRandom) text += "ランダム ";
     text += StageText(board.m_nStage);
     text += Format(
-        "進行度:%d 評価値:%d 時間:%0.2f/%0.2f 反復:%d 置換表:(先手:%d%% 後手:%d%% 詰攻:%d%% 詰受:%d%% 類似詰:%d%% "
+        "進行度:%d 評価値:%d 時間:%0.2f/%0.2f 反復:%d 置換表:(先手:%d%% 後手:%d%% 詰攻:%d%% 詰受:%d%% "
+        "類似詰:%d%% "
         "千日手:%d%%) Hit:%d SSTHash:%d%% Err:%d 衝突:(先手:%d 後手:%d) 評価値置換表:%.1f%% ",
         board.m_nProgress, res.m_nScore, seconds, res.m_dTimeLimit, res.m_nIteration, t.m_nFillNormal[0],
         t.m_nFillNormal[1], t.m_nFillTsumeOute, t.m_nFillTsumeUke, t.m_nFillSimilar, t.m_nFillSennichite,
@@ -554,7 +561,8 @@ void CSearchThread::LogSummary(CSearchResult& res, bool mateSolving) {
     const uint64_t nps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(all) / seconds) : 0;
     const uint64_t leaves = mateSolving ? st.m_nTsumeLeaves : st.m_nLeaves;
     const uint64_t plySum = mateSolving ? st.m_nTsumeLeafPlySum : st.m_nLeafPlySum;
-    Output(Format("末端:%5llu ノード:%5llu 詰め末端:%5llu 詰めノード:%5llu NPS:%llu 平均探索深さ:%.1f 最大探索深さ:%d\r\n",
+    Output(Format("末端:%5llu ノード:%5llu 詰め末端:%5llu 詰めノード:%5llu NPS:%llu 平均探索深さ:%.1f "
+                  "最大探索深さ:%d\r\n",
                   static_cast<unsigned long long>(st.m_nLeaves), static_cast<unsigned long long>(st.m_nNodes),
                   static_cast<unsigned long long>(st.m_nTsumeLeaves),
                   static_cast<unsigned long long>(st.m_nTsumeNodes), static_cast<unsigned long long>(nps),
@@ -565,18 +573,23 @@ void CSearchThread::LogSummary(CSearchResult& res, bool mateSolving) {
     const auto avg = [](uint64_t moves, uint64_t nodes) {
         return nodes > 0 ? static_cast<double>(moves) / static_cast<double>(nodes) : 0.0;
     };
-    Output(Format("詰将棋呼出回数:%llu 詰めた回数:%llu 詰め将棋処理時間:%.2f 類似詰め回数:%llu 類似詰め検証成功回数:%llu "
+    Output(Format("詰将棋呼出回数:%llu 詰めた回数:%llu 詰め将棋処理時間:%.2f 類似詰め回数:%llu "
+                  "類似詰め検証成功回数:%llu "
                   "MT分割:%llu SearchData使用数:%d/%d\r\n",
-                  static_cast<unsigned long long>(st.m_nTsumeCalls), static_cast<unsigned long long>(st.m_nTsumeSuccess),
-                  st.m_dTsumeSeconds, static_cast<unsigned long long>(st.m_nSimilar),
-                  static_cast<unsigned long long>(st.m_nSimilarOk), static_cast<unsigned long long>(st.m_nSplits),
-                  m_pWorkers->PeakBlocksInUse(), CSearchWorkers::kBlocks),
+                  static_cast<unsigned long long>(st.m_nTsumeCalls),
+                  static_cast<unsigned long long>(st.m_nTsumeSuccess), st.m_dTsumeSeconds,
+                  static_cast<unsigned long long>(st.m_nSimilar),
+                  static_cast<unsigned long long>(st.m_nSimilarOk),
+                  static_cast<unsigned long long>(st.m_nSplits), m_pWorkers->PeakBlocksInUse(),
+                  CSearchWorkers::kBlocks),
            colour::kDarkGreen);
     const uint64_t nodes = st.m_nHashNodes + st.m_nNoHashNodes;
     const uint64_t moves = st.m_nHashMoves + st.m_nNoHashMoves;
-    Output(Format("局面あたり読んだ手数の平均:%.1f(%llu/%llu)    ※内訳： ハッシュあり:%.1f(%llu/%llu) ハッシュなし:%.1f(%llu/%llu)\r\n",
-                  avg(moves, nodes), static_cast<unsigned long long>(moves), static_cast<unsigned long long>(nodes),
-                  avg(st.m_nHashMoves, st.m_nHashNodes), static_cast<unsigned long long>(st.m_nHashMoves),
+    Output(Format("局面あたり読んだ手数の平均:%.1f(%llu/%llu)    ※内訳： ハッシュあり:%.1f(%llu/%llu) "
+                  "ハッシュなし:%.1f(%llu/%llu)\r\n",
+                  avg(moves, nodes), static_cast<unsigned long long>(moves),
+                  static_cast<unsigned long long>(nodes), avg(st.m_nHashMoves, st.m_nHashNodes),
+                  static_cast<unsigned long long>(st.m_nHashMoves),
                   static_cast<unsigned long long>(st.m_nHashNodes), avg(st.m_nNoHashMoves, st.m_nNoHashNodes),
                   static_cast<unsigned long long>(st.m_nNoHashMoves),
                   static_cast<unsigned long long>(st.m_nNoHashNodes)),
@@ -585,8 +598,9 @@ void CSearchThread::LogSummary(CSearchResult& res, bool mateSolving) {
     for (int side = 0; side < 2; ++side) {
         const char* who = side == 0 ? "先手囲い:" : "後手囲い:";
         const CForm* form = s.m_pForm[side];
-        castles += form != nullptr ? Format("%s[%s](%d)", who, form->m_strName.c_str(), CastleScore(*form, board, side))
-                                   : std::string(who) + "--";
+        castles += form != nullptr
+                       ? Format("%s[%s](%d)", who, form->m_strName.c_str(), CastleScore(*form, board, side))
+                       : std::string(who) + "--";
         if (side == 0) castles += " / ";
     }
     Output(castles + "\r\n", colour::kDarkGreen);

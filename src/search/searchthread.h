@@ -47,20 +47,20 @@ struct CSearchRequest {
     // of the search is the position after the last move.
     std::shared_ptr<const CBoard> m_pStart;
     std::vector<CSST> m_Moves;
-    int m_nLevel = 24;               // 1..37
-    double m_dSecondsPerMove = 10;   // level 34
-    double m_dTimeLimit = 0;         // > 0: replaces the level's time limit (benchmarks)
-    bool m_bBook = false;            // consult the opening book
-    bool m_bRandom = false;          // evaluation noise, random book choice
-    bool m_bContinuous = false;      // a game of a series: uniform book choice, occasional book skip
-    bool m_bDrawAccept = false;      // repetition moves stay at the root
+    int m_nLevel = 24;              // 1..37
+    double m_dSecondsPerMove = 10;  // level 34
+    double m_dTimeLimit = 0;        // > 0: replaces the level's time limit (benchmarks)
+    bool m_bBook = false;           // consult the opening book
+    bool m_bRandom = false;         // evaluation noise, random book choice
+    bool m_bContinuous = false;     // a game of a series: uniform book choice, occasional book skip
+    bool m_bDrawAccept = false;     // repetition moves stay at the root
     const CForm* m_pForm[2] = {nullptr, nullptr};  // strategy forms of Black and White (null = none)
-    double m_dConsumedSeconds = 0;   // the engine's clock
-    double m_dOpponentSeconds = 0;   // the opponent's clock
-    bool m_bPonder = false;          // think on the opponent's time: the root already holds the
-    CSST m_PredictSST;               // predicted move (the last of m_Moves)
-    CSST m_FixedSST;                 // analysis: searched first, its score reported (invalid = none)
-    bool m_bSynchronous = false;     // run in the caller's thread and announce nothing
+    double m_dConsumedSeconds = 0;                 // the engine's clock
+    double m_dOpponentSeconds = 0;                 // the opponent's clock
+    bool m_bPonder = false;                        // think on the opponent's time: the root already holds the
+    CSST m_PredictSST;                             // predicted move (the last of m_Moves)
+    CSST m_FixedSST;              // analysis: searched first, its score reported (invalid = none)
+    bool m_bSynchronous = false;  // run in the caller's thread and announce nothing
 };
 
 class CSearchThread {

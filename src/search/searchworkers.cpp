@@ -33,15 +33,18 @@ bool Better(int side, int a, int b) {
 void CSplitPoint::Narrow(int bestScore, int& alpha, int& beta) {
     CSpinGuard guard(m_nLock);
     if (m_nSide == 0) {
-        if (bestScore > m_nAlpha.load(std::memory_order_relaxed)) m_nAlpha.store(bestScore, std::memory_order_relaxed);
+        if (bestScore > m_nAlpha.load(std::memory_order_relaxed))
+            m_nAlpha.store(bestScore, std::memory_order_relaxed);
     } else {
-        if (bestScore < m_nBeta.load(std::memory_order_relaxed)) m_nBeta.store(bestScore, std::memory_order_relaxed);
+        if (bestScore < m_nBeta.load(std::memory_order_relaxed))
+            m_nBeta.store(bestScore, std::memory_order_relaxed);
     }
     alpha = m_nAlpha.load(std::memory_order_relaxed);
     beta = m_nBeta.load(std::memory_order_relaxed);
 }
 
-CSearchWorkers::CSearchWorkers(CSearch& search, CSearchControl& control, int threads, std::vector<int> processors)
+CSearchWorkers::CSearchWorkers(CSearch& search, CSearchControl& control, int threads,
+                               std::vector<int> processors)
     : m_Search(search), m_Control(control), m_Processors(std::move(processors)) {
     if (m_Processors.empty()) m_Processors = AllowedProcessors();
     for (int i = 0; i < kMaxThreads; ++i) {
@@ -114,7 +117,8 @@ void CSearchWorkers::StartWorkers(bool pin) {
         s.m_bQuit.store(false);
         s.m_pAssigned.store(nullptr);
         s.m_pThread = std::make_unique<CBigStackThread>();
-        const int cpu = pin && count > 0 ? m_Processors[static_cast<size_t>(WorkerProcessor(i, count) % count)] : -1;
+        const int cpu =
+            pin && count > 0 ? m_Processors[static_cast<size_t>(WorkerProcessor(i, count) % count)] : -1;
         const bool started = s.m_pThread->Start(
             [this, i, cpu] {
                 if (cpu >= 0) PinCurrentThread(cpu);
@@ -222,7 +226,8 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
             blocks[blockCount++] = b.get();
         }
         const int inUse = m_nBlocksInUse.fetch_add(blockCount) + blockCount;
-        if (inUse > m_nPeakBlocks.load(std::memory_order_relaxed)) m_nPeakBlocks.store(inUse, std::memory_order_relaxed);
+        if (inUse > m_nPeakBlocks.load(std::memory_order_relaxed))
+            m_nPeakBlocks.store(inUse, std::memory_order_relaxed);
     }
     if (blockCount < helperCount + 1) OutputError("[MT_ERR] 空きのSearchDataが無い\r\n");
     // Helpers without a block go back to idle; without a helper left there is no split.

@@ -80,11 +80,11 @@ public:
 private:
     struct CSlot {
         CSearchWorker m_Worker;
-        std::atomic<bool> m_bBusy{false};                   // written under the idle lock
-        std::atomic<CSearchData*> m_pAssigned{nullptr};     // a share handed to the thread
+        std::atomic<bool> m_bBusy{false};                // written under the idle lock
+        std::atomic<CSearchData*> m_pAssigned{nullptr};  // a share handed to the thread
         std::atomic<bool> m_bQuit{false};
         CSearchData* m_pWaitBlock = nullptr;  // under the idle lock: the block of the split it waits on
-        std::mutex m_Mutex;  // with m_Cv: the thread sleeps here when there is nothing to do
+        std::mutex m_Mutex;                   // with m_Cv: the thread sleeps here when there is nothing to do
         std::condition_variable m_Cv;
         std::unique_ptr<CBigStackThread> m_pThread;
     };

@@ -68,8 +68,8 @@ TEST(TimeControl, LimitsOfTheLevelsAndTheClockRules) {
     COutputCapture quiet;
     for (const Case& c : cases) {
         const CSearchLimits l = GetSearchLimits(c.level, c.progress, c.consumed, c.opponent, c.seconds);
-        EXPECT_NEAR(l.m_dTimeLimit, c.limit, 1e-9) << "level " << c.level << " progress " << c.progress
-                                                    << " consumed " << c.consumed;
+        EXPECT_NEAR(l.m_dTimeLimit, c.limit, 1e-9)
+            << "level " << c.level << " progress " << c.progress << " consumed " << c.consumed;
         EXPECT_EQ(l.m_nMaxIteration, c.iterations) << "level " << c.level << " consumed " << c.consumed;
     }
     EXPECT_TRUE(quiet.Contains("[時間制御]進行度が340を超えてかつ消費時間5分以内なら+7秒\r\n"));
@@ -92,8 +92,8 @@ TEST(RootFigures, CostsPointsAndLineBonus) {
     auto start = std::make_unique<CBoard>();
     ASSERT_EQ(ReadSFEN(*start, kStartSFEN), 1);
     EXPECT_EQ(HandKinds(*start), 0);
-    EXPECT_EQ(RootPoints(*start, 3, 24), 45 + 5);  // no pieces in hand: 15 n + 5
-    EXPECT_EQ(RootPoints(*start, 3, 8), 1);        // below level 9: one point a root move
+    EXPECT_EQ(RootPoints(*start, 3, 24), 45 + 5);   // no pieces in hand: 15 n + 5
+    EXPECT_EQ(RootPoints(*start, 3, 8), 1);         // below level 9: one point a root move
     EXPECT_EQ(RootPoints(*start, 3, 8, true), 50);  // ... unless a move is fixed
     auto hands = std::make_unique<CBoard>();
     ASSERT_EQ(ReadSFEN(*hands, kMateInOne), 1);
@@ -238,8 +238,8 @@ TEST_F(RootSearchTest, TheBestLineIsLegalAndEndsAtARepetition) {
     ASSERT_TRUE(h().SetPosition(kStartSFEN));
     for (int i = 0; i < 4; ++i) {
         CCacheCell cell;
-        cell.Set(keys[i].m_nHash, keys[i].m_nMochigomaPack, 0, -30000, 30000, keys[i].m_nSide, kCacheNormal, 30, 1,
-                 false, cycle[i]);
+        cell.Set(keys[i].m_nHash, keys[i].m_nMochigomaPack, 0, -30000, 30000, keys[i].m_nSide, kCacheNormal,
+                 30, 1, false, cycle[i]);
         h().Search().m_Tables.Normal(keys[i].m_nSide).Store(cell);
     }
     const std::vector<CSST> line = GetBestLine(h().Search(), *loop, cycle[0], kLineNormal);

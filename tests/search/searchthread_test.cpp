@@ -26,7 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kMiddleGame = "ln1g3nl/1ks1gr3/1pp2sbp1/p2pppp1p/7P1/P1P1PPP1P/1P1P1S3/1BKSG2R1/LNG4NL b - 35";
+constexpr const char* kMiddleGame =
+    "ln1g3nl/1ks1gr3/1pp2sbp1/p2pppp1p/7P1/P1P1PPP1P/1P1P1S3/1BKSG2R1/LNG4NL b - 35";
 constexpr const char* kMateInFive = "9/9/5k3/9/4G4/4P4/9/9/9 b 3G2r2b4s4n4l17p 1";
 
 class SearchThreadTest : public ::testing::Test {
@@ -194,6 +195,28 @@ TEST_F(SearchThreadTest, APonderedSearchOnTheRightPredictionGoesOnAndIsAnnounced
     EXPECT_EQ(m_Queue.waitAndPump(50ms), 0);
 }
 
+TEST_F(SearchThreadTest, OnlyLevel33CreditsThePonderingTime) {
+    for (int level : {33, 34}) {
+        Make();
+        CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, level);
+        ponder.m_dSecondsPerMove = 600;
+        ponder.m_bPonder = true;
+        ASSERT_TRUE(m_pEngine->Start(ponder));
+        WaitIteration();
+        const double before = m_pEngine->Elapsed();
+        CSearchRequest real = ponder;
+        real.m_bPonder = false;
+        ASSERT_TRUE(m_pEngine->Start(real));
+        const double credit = m_pEngine->Status().m_dPonderCredit;
+        if (level == 33) {
+            EXPECT_GE(credit, before) << "the seconds before the opponent's move are not counted";
+        } else {
+            EXPECT_EQ(credit, 0.0);
+        }
+        m_pEngine->Stop();
+    }
+}
+
 TEST_F(SearchThreadTest, APonderedSearchOnAnotherPositionIsDiscarded) {
     Make();
     CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, 34);
@@ -218,7 +241,8 @@ TEST_F(SearchThreadTest, AFinishedPonderResultIsKeptUntilTheOpponentMoves) {
     ponder.m_PredictSST = ponder.m_Moves.back();
     ASSERT_TRUE(m_pEngine->Start(ponder));
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (m_pEngine->IsThinking() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+    while (m_pEngine->IsThinking() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
     ASSERT_FALSE(m_pEngine->IsThinking());
     EXPECT_EQ(m_Queue.waitAndPump(20ms), 0);  // kept, not announced
     const CSST pondered = m_pEngine->Result().m_BestSST;
