@@ -283,7 +283,6 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
     s.m_pBook = m_pBook;
 
     // 5, 6. Tables and the game's positions.
-    Output(Format("+++ ハッシュのクリア開始 (%.3f秒)\r\n", ctl.Elapsed()));
     s.m_Tables.ClearForSearch(s.m_nLevel, r.m_FixedSST.IsValid(), ctl.m_StartTime.load());
     s.m_Tables.EnterGameRecord(*start, *moves, moves->Size());
     s.m_CounterMoves[0].Clear();
