@@ -74,8 +74,9 @@ void CUsiEngine::Start(const CUsiThinkRequest& request, std::function<void(const
     m_Done = std::move(done);
     m_bStopAsked = false;
     if (!m_pThread->Start(r)) {
-        // Refused (no thread, bad record): answer at once so that the front end still moves.
-        m_Queue.post([this] { OnOutcome(kOutcomeMove); });
+        // Refused (no thread, bad record): answer with no move, so that the front end plays a legal
+        // move of its own or resigns rather than repeat an old result.
+        m_Queue.post([this] { Deliver(CUsiThinkResult{}); });
     }
 }
 
@@ -121,6 +122,10 @@ void CUsiEngine::OnOutcome(int outcome) {
     r.m_nIteration = result.m_nIteration;
     r.m_bMate = result.m_bMateFound;
     r.m_bStopped = m_bStopAsked || result.m_bTimeOut;
+    Deliver(r);
+}
+
+void CUsiEngine::Deliver(const CUsiThinkResult& r) {
     if (m_Done) {
         auto done = std::move(m_Done);
         m_Done = nullptr;

@@ -26,6 +26,7 @@ public:
 
 private:
     void OnOutcome(int outcome);
+    void Deliver(const CUsiThinkResult& result);
 
     IUiQueue& m_Queue;
     std::filesystem::path m_DataDir;
