@@ -30,7 +30,7 @@ TEST(SearchWorkersPlacement, EvenProcessorsFirstThenOdd) {
     struct Case {
         int id, count, processor;
     } cases[] = {
-        {0, 4, 0}, {1, 4, 2}, {2, 4, 1}, {3, 4, 3},  // the design's example
+        {0, 4, 0}, {1, 4, 2}, {2, 4, 1}, {3, 4, 3},  // four processors
         {1, 2, 1},                                   // two processors
         {1, 8, 2}, {3, 8, 6}, {4, 8, 1}, {7, 8, 7},  // eight
         {2, 3, 3},                                   // past the count (wrapped by the caller)
