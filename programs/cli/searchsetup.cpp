@@ -3,31 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/handicap.h"
-#include "board/sfen.h"
 #include "platform/bigstackthread.h"
 #include "platform/infowindow.h"
 
 namespace marovan::cli {
 
 bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSetupArgs& out, bool& bad) {
-    const std::string& a = args[i];
     bad = false;
-    if (a == "--sfen") {
-        if (out.m_bHaveSfen || i + 1 >= args.size()) {
-            bad = true;
-            return true;
-        }
-        out.m_bHaveSfen = true;
-        out.m_Sfen = args[++i];
-        // An unquoted SFEN arrives as several words: take them up to the next option.
-        while (i + 1 < args.size() && !args[i + 1].starts_with("--")) out.m_Sfen += ' ' + args[++i];
-        return true;
-    }
-    if (a == "--moves") {
-        while (i + 1 < args.size() && !args[i + 1].starts_with("--")) out.m_Moves.push_back(args[++i]);
-        return true;
-    }
+    if (TakePositionOption(args, i, out, bad)) return true;
+    const std::string& a = args[i];
     if (a == "--hash") {
         char* end = nullptr;
         const long v = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
@@ -41,11 +25,7 @@ bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSet
         return true;
     }
     if (a == "--data") {
-        if (i + 1 >= args.size()) {
-            bad = true;
-            return true;
-        }
-        out.m_Data = args[++i];
+        if (!TakeValue(args, i, "--data", out.m_Data)) bad = true;
         return true;
     }
     if (a == "--log") {
@@ -57,25 +37,16 @@ bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSet
 }
 
 bool ReadSearchPosition(const CSearchSetupArgs& args, CBoard& start, CSSTBase& moves) {
-    // The reader has written its one error line.
-    if (!(args.m_bHaveSfen ? ReadSFEN(start, args.m_Sfen) : SetHandicap(start, 0))) return false;
+    if (!SetUpStart(args, start)) return false;  // the reader has written its one error line
     start.CommitMoves();
-    auto board = std::make_unique<CBoard>(start);
-    for (const std::string& text : args.m_Moves) {
-        CSST m;
-        if (!ReadUsiMove(*board, text, m)) {
-            std::fprintf(stderr, "marovan-cli: move %d '%s' is not a legal move in this position\n",
-                         board->m_nTesuu + 1, text.c_str());
-            return false;
-        }
-        if (moves.Size() >= moves.Capacity()) {
-            std::fprintf(stderr, "marovan-cli: too many moves\n");
-            return false;
-        }
-        moves.Add(m);
-        board->Move(m);
-        board->CommitMoves();
+    if (args.m_Moves.size() > static_cast<size_t>(moves.Capacity())) {
+        std::fprintf(stderr, "marovan-cli: too many moves\n");
+        return false;
     }
+    auto board = std::make_unique<CBoard>(start);
+    std::vector<CSST> played;
+    if (!PlayUsiMoves(*board, args.m_Moves, &played)) return false;
+    for (const CSST& m : played) moves.Add(m);
     return true;
 }
 

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cli/args.h"
 #include "search/search.h"
 
 namespace marovan::cli {
 
-struct CSearchSetupArgs {
-    std::string m_Sfen;
-    bool m_bHaveSfen = false;
-    std::vector<std::string> m_Moves;
+struct CSearchSetupArgs : CPositionArgs {
     int m_nHashMB = 64;
     std::string m_Data;
     bool m_bLog = false;
