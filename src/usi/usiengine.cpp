@@ -94,6 +94,11 @@ void CUsiEngine::Stop() {
     m_pThread->MoveNow();
 }
 
+void CUsiEngine::Abort() {
+    m_Done = nullptr;
+    if (m_pThread) m_pThread->Stop();
+}
+
 void CUsiEngine::SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) {
     m_IterationHandler = std::move(handler);
 }

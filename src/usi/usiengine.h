@@ -20,6 +20,7 @@ public:
     void Start(const CUsiThinkRequest& request, std::function<void(const CUsiThinkResult&)> done) override;
     void PonderHit() override;
     void Stop() override;
+    void Abort() override;
     void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) override;
     bool Thinking() const override;
     bool Live(CUsiLive& live) const override;

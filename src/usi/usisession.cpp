@@ -73,14 +73,12 @@ bool CUsiSession::OnLine(std::string_view line) {
     else if (cmd == "stop") CmdStop();
     else if (cmd == "ponderhit") CmdPonderHit();
     else if (cmd == "gameover") {
-        if (Thinking()) {
-            m_bStopAsked = true;
-            m_eState = State::Idle;  // the answer of a search of a finished game is not sent
-            m_Thinker.Stop();
-        }
+        // The answer of a search of a finished game is not sent.
+        if (Thinking()) m_Thinker.Abort();
+        m_eState = State::Idle;
         m_bResultPending = false;
     } else if (cmd == "quit") {
-        if (Thinking()) m_Thinker.Stop();
+        if (Thinking()) m_Thinker.Abort();
         return false;
     } else {
         m_Write("info string unknown command " + std::string(cmd));
@@ -190,10 +188,9 @@ void CUsiSession::CmdPosition(std::string_view args) {
 
 void CUsiSession::CmdGo(std::string_view args) {
     if (Thinking()) {
-        m_Write("info string go while thinking: the running search is stopped");
-        m_bStopAsked = true;
+        m_Write("info string go while thinking: the running search is dropped");
+        m_Thinker.Abort();
         m_eState = State::Idle;
-        m_Thinker.Stop();
     }
     const std::vector<std::string_view> w = Split(args);
     CUsiClock clock;

@@ -53,6 +53,8 @@ public:
     virtual void PonderHit() = 0;
     // Ends the running search at once; its `done` still comes, with the best move so far.
     virtual void Stop() = 0;
+    // Ends the running search without an answer (its `done` never comes); returns once it has ended.
+    virtual void Abort() = 0;
     // Reports of completed iterations while a search runs, on the front end's thread.
     virtual void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) = 0;
     virtual bool Thinking() const = 0;

@@ -36,6 +36,10 @@ public:
         ++m_nStops;
         if (m_bThinking) Finish(m_Stopped);
     }
+    void Abort() override {
+        ++m_nAborts;
+        m_bThinking = false;
+    }
     bool Thinking() const override { return m_bThinking; }
     bool Live(CUsiLive& live) const override {
         live = m_Live;
@@ -58,7 +62,7 @@ public:
         return r;
     }
 
-    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0, m_nPonderHits = 0;
+    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0, m_nPonderHits = 0, m_nAborts = 0;
     std::function<void(const CUsiThinkResult&)> m_Iteration;
     bool m_bThinking = false;
     CUsiThinkRequest m_Request;
@@ -215,6 +219,19 @@ TEST_F(SessionFixture, EnteringKingIsDeclared) {
     Send("go byoyomi 1000");
     EXPECT_EQ(Last(), "bestmove win");
     EXPECT_EQ(thinker.m_nStarts, 0);
+}
+
+TEST_F(SessionFixture, GameOverAndANewGoDropTheRunningSearchWithoutAnAnswer) {
+    Send("position startpos");
+    Send("go infinite");
+    Send("gameover win");
+    EXPECT_EQ(thinker.m_nAborts, 1);
+    Send("go infinite");
+    Send("go btime 1000 wtime 1000 byoyomi 100");
+    EXPECT_EQ(thinker.m_nAborts, 2);
+    EXPECT_FALSE(Printed("bestmove"));
+    thinker.Finish(thinker.Result("7g7f"));
+    EXPECT_EQ(Last(), "bestmove 7g7f");
 }
 
 TEST_F(SessionFixture, TheFrontEndStopsASearchAtTheDeadline) {
