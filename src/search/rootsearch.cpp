@@ -167,6 +167,31 @@ std::vector<CSST> GetBestLine(CSearch& s, const CBoard& root, const CSST& first,
     return line;
 }
 
+void DropRepeatingRootMoves(const CSearch& s, CBoard& board, CSSTBase& moves, bool showCount) {
+    const CPositionRecord* records = s.m_RecordPositions.data();
+    const int recordCount = static_cast<int>(s.m_RecordPositions.size());
+    int kept = 0;
+    for (int i = 0; i < moves.Size(); ++i) {
+        CSST m = moves[i];
+        const int rep = recordCount > 0 ? CheckSennnichiteAfter(board, m, records, recordCount) : 0;
+        m.m_nSennnichite = static_cast<int8_t>(rep);
+        if (rep == kSennnichiteOuteLoss) {
+            Output(GetString(m) + " : 連続王手の千日手なのでとばす\r\n");
+            continue;
+        }
+        if (rep != kSennnichiteNew) {
+            const std::string count = showCount ? Format("(%d)", rep) : std::string();
+            if (!s.m_bDrawAccept) {
+                Output(GetString(m) + " : 千日手になる手はとばす" + count + "\r\n");
+                continue;
+            }
+            Output(GetString(m) + " : 千日手" + count + "\r\n");
+        }
+        moves[kept++] = m;
+    }
+    moves.m_nSize = kept;
+}
+
 int EnsurePlayableBest(const CBoard& root, CSearchResult& res) {
     if (res.m_nOutcome != kOutcomeMove) return res.m_nOutcome;
     auto board = std::make_unique<CBoard>(root);
@@ -279,29 +304,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
     }
 
     // 5. Repetition of the game's positions.
-    {
-        const CPositionRecord* records = s.m_RecordPositions.data();
-        const int recordCount = static_cast<int>(s.m_RecordPositions.size());
-        int kept = 0;
-        for (int i = 0; i < moves.Size(); ++i) {
-            CSST m = moves[i];
-            const int rep = recordCount > 0 ? CheckSennnichiteAfter(board, m, records, recordCount) : 0;
-            m.m_nSennnichite = static_cast<int8_t>(rep);
-            if (rep == kSennnichiteOuteLoss) {
-                Output(GetString(m) + " : 連続王手の千日手なのでとばす\r\n");
-                continue;
-            }
-            if (rep != kSennnichiteNew) {
-                if (!s.m_bDrawAccept) {
-                    Output(GetString(m) + Format(" : 千日手になる手はとばす(%d)\r\n", rep));
-                    continue;
-                }
-                Output(GetString(m) + Format(" : 千日手(%d)\r\n", rep));
-            }
-            moves[kept++] = m;
-        }
-        moves.m_nSize = kept;
-    }
+    DropRepeatingRootMoves(s, board, moves, true);
 
     // 6. No move, or only one.
     if (moves.Size() == 0) {

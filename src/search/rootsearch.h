@@ -40,6 +40,12 @@ double DeepeningFactor(int level, bool fixedMove);
 // repeated position. `board` is not changed.
 std::vector<CSST> GetBestLine(CSearch& search, const CBoard& board, const CSST& first, int kind);
 
+// Drops the root moves that repeat the game's positions: a repetition by continuous check always,
+// any other repetition unless a draw is accepted; each one is logged. Kept moves carry their
+// repetition result in m_nSennnichite. `showCount` adds that result to the log lines of the other
+// repetitions (the normal root shows it, the mate-solving root does not).
+void DropRepeatingRootMoves(const CSearch& search, CBoard& board, CSSTBase& moves, bool showCount);
+
 // A result with outcome 0 must carry a move that can be played on `root`. When it does not, the
 // fault is reported and the first legal move takes its place; without any legal move the result
 // becomes a resignation (a pass with the losing score, outcome -1). Returns the outcome.

@@ -9,9 +9,9 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/orderingscore.h"
-#include "board/rules.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
+#include "search/rootsearch.h"
 #include "search/killermoves.h"
 #include "search/searchlimits.h"
 #include "search/tsume.h"
@@ -89,29 +89,7 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
 
     // 3. Order, and drop the moves that repeat the game.
     OrderRootMoves(s, board, moves);
-    const CPositionRecord* records = s.m_RecordPositions.data();
-    const int recordCount = static_cast<int>(s.m_RecordPositions.size());
-    {
-        int kept = 0;
-        for (int i = 0; i < moves.Size(); ++i) {
-            CSST m = moves[i];
-            const int rep = recordCount > 0 ? CheckSennnichiteAfter(board, m, records, recordCount) : 0;
-            m.m_nSennnichite = static_cast<int8_t>(rep);
-            if (rep == kSennnichiteOuteLoss) {
-                Output(GetString(m) + " : 連続王手の千日手なのでとばす\r\n");
-                continue;
-            }
-            if (rep != kSennnichiteNew) {
-                if (!s.m_bDrawAccept) {
-                    Output(GetString(m) + " : 千日手になる手はとばす\r\n");
-                    continue;
-                }
-                Output(GetString(m) + " : 千日手\r\n");
-            }
-            moves[kept++] = m;
-        }
-        moves.m_nSize = kept;
-    }
+    DropRepeatingRootMoves(s, board, moves, false);
     if (moves.Size() == 0) {
         Output("[詰め探索] 手が無い\r\n");
         res.m_nOutcome = -1;

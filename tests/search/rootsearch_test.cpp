@@ -190,6 +190,36 @@ TEST_F(RootSearchTest, RepetitionMovesLeaveTheRootUnlessDrawsAreAccepted) {
     }
 }
 
+// Both roots share the filter; only the normal root shows the repetition result in its log lines.
+TEST_F(RootSearchTest, RepetitionFilterShowsTheResultOnlyWhenAsked) {
+    std::vector<std::string> moves;
+    for (int i = 0; i < 2; ++i) moves.insert(moves.end(), {"5i5h", "5a5b", "5h5i", "5b5a"});
+    const struct {
+        bool showCount, drawAccept;
+        const char* line;
+    } cases[] = {
+        {true, false, " : 千日手になる手はとばす(-2)\r\n"},
+        {false, false, " : 千日手になる手はとばす\r\n"},
+        {true, true, " : 千日手(-2)\r\n"},
+        {false, true, " : 千日手\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(h().SetPosition(kStartSFEN, moves));
+        h().Search().m_bDrawAccept = c.drawAccept;
+        CSSTList600 all;
+        GenerateLegalMoves(h().Board(), all);
+        CSSTList600 kept = all;
+        COutputCapture log;
+        DropRepeatingRootMoves(h().Search(), h().Board(), kept, c.showCount);
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_EQ(kept.Size(), all.Size() - (c.drawAccept ? 0 : 1));
+        int repeating = 0;
+        for (const CSST& m : kept) repeating += m.m_nSennnichite != 0 ? 1 : 0;
+        EXPECT_EQ(repeating, c.drawAccept ? 1 : 0);
+    }
+}
+
 TEST_F(RootSearchTest, TheExcludedMoveIsNeverChosen) {
     ASSERT_TRUE(h().SetPosition(kMateInOne));
     h().Search().m_nLevel = 16;
