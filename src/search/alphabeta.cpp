@@ -168,16 +168,10 @@ int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) {
 bool TimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
     if (st.m_nNodesSinceClock <= 1000) return false;
-    const double limit = c.m_dTimeLimit.load(std::memory_order_relaxed);
-    if (limit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
-        c.m_bFixedMove.load(std::memory_order_relaxed)) {
-        return false;
-    }
+    const double limit = c.ActiveTimeLimit();
+    if (limit <= 0) return false;
     st.m_nNodesSinceClock = 0;
-    if (c.Elapsed() - c.m_dPonderCredit.load(std::memory_order_relaxed) <=
-        limit + c.m_dPonderAllowance.load(std::memory_order_relaxed)) {
-        return false;
-    }
+    if (c.CountedSeconds() <= limit + c.m_dPonderAllowance.load(std::memory_order_relaxed)) return false;
     c.m_bTimeOut.store(1, std::memory_order_relaxed);
     Output(Format("AlphaBetaでタイムアウト ThreadID : %d\r\n", w.m_nThreadID));
     return true;

@@ -59,11 +59,6 @@ int ReportedScore(int score) {
     return score;
 }
 
-// Seconds counted against the limit: pondering credit taken off.
-double Counted(const CSearchControl& ctl) {
-    return ctl.Elapsed() - ctl.m_dPonderCredit.load(std::memory_order_relaxed);
-}
-
 double LimitWithAllowance(const CSearchControl& ctl) {
     return ctl.m_dTimeLimit.load(std::memory_order_relaxed) +
            ctl.m_dPonderAllowance.load(std::memory_order_relaxed);
@@ -368,7 +363,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             timedOut = true;
             break;
         }
-        if (it > 1 && ctl.m_dTimeLimit.load() > 0 && Counted(ctl) > f * LimitWithAllowance(ctl)) {
+        if (it > 1 && ctl.m_dTimeLimit.load() > 0 && ctl.CountedSeconds() > f * LimitWithAllowance(ctl)) {
             ctl.m_bTimeOut.store(1);
             timedOut = true;
             break;
@@ -478,7 +473,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             }
             ctl.m_nProgress.store((i + 1) * 100 / count);
             if (!fixed && ctl.m_dTimeLimit.load() > 0 && ctl.m_bPastFirstIteration.load() != 0 &&
-                Counted(ctl) > LimitWithAllowance(ctl)) {
+                ctl.CountedSeconds() > LimitWithAllowance(ctl)) {
                 ctl.m_bTimeOut.store(1);
                 iterTimeOut = true;
                 Output(Format("タイムアウト(%d/%d)\r\n", i + 1, count));
@@ -546,7 +541,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
 
         // 12. One more iteration while the time allows.
         if (it == maxIteration && level > 15 && ctl.m_dTimeLimit.load() > 0 && it < 24 &&
-            Counted(ctl) < f * LimitWithAllowance(ctl)) {
+            ctl.CountedSeconds() < f * LimitWithAllowance(ctl)) {
             ++maxIteration;
         }
     }

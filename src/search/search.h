@@ -84,6 +84,18 @@ struct CSearchControl {
                                              m_StartTime.load(std::memory_order_relaxed))
             .count();
     }
+    // The time limit while it may end the search: set, past the first iteration and with no root
+    // move fixed in advance; else 0.
+    double ActiveTimeLimit() const {
+        const double limit = m_dTimeLimit.load(std::memory_order_relaxed);
+        if (limit <= 0 || m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
+            m_bFixedMove.load(std::memory_order_relaxed)) {
+            return 0;
+        }
+        return limit;
+    }
+    // Seconds counted against the limit: pondering credit taken off.
+    double CountedSeconds() const { return Elapsed() - m_dPonderCredit.load(std::memory_order_relaxed); }
     bool Stopping() const {
         return m_bTimeOut.load(std::memory_order_relaxed) != 0 ||
                m_bStopRequest.load(std::memory_order_relaxed) != 0;

@@ -34,16 +34,14 @@ void CountTsumeLeaf(CSearchWorker& w, int ply) {
 bool TsumeTimeUp(CSearchWorker& w, CSearchStats& st) {
     CSearchControl& c = *w.m_pControl;
     if (st.m_nTsumeNodesSinceClock <= 500) return false;
-    const double searchLimit = c.m_dTimeLimit.load(std::memory_order_relaxed);
-    if (searchLimit <= 0 || c.m_bPastFirstIteration.load(std::memory_order_relaxed) == 0 ||
-        c.m_bFixedMove.load(std::memory_order_relaxed)) {
-        return false;
-    }
+    const double searchLimit = c.ActiveTimeLimit();
+    if (searchLimit <= 0) return false;
     st.m_nTsumeNodesSinceClock = 0;
+    // The mate-solving root has no pondering allowance.
     const double limit = searchLimit + (c.m_bTsumeMode.load(std::memory_order_relaxed)
                                             ? 0.0
                                             : c.m_dPonderAllowance.load(std::memory_order_relaxed));
-    if (c.Elapsed() - c.m_dPonderCredit.load(std::memory_order_relaxed) <= limit) return false;
+    if (c.CountedSeconds() <= limit) return false;
     c.m_bTimeOut.store(1, std::memory_order_relaxed);
     Output(Format("AlphaBetaTsumeでタイムアウト ThreadID : %d\r\n", w.m_nThreadID));
     return true;

@@ -77,6 +77,29 @@ TEST(TimeControl, LimitsOfTheLevelsAndTheClockRules) {
     EXPECT_TRUE(quiet.Contains("制限時間:7.70秒\r\n"));
 }
 
+// The rule both node procedures read the clock by: no limit in the first iteration or with a fixed
+// root move.
+TEST(TimeControl, TheLimitCountsOnlyPastTheFirstIterationWithoutAFixedMove) {
+    const struct {
+        double limit;
+        int pastFirst;
+        bool fixed;
+        double active;
+    } cases[] = {
+        {5, 1, false, 5}, {5, 0, false, 0}, {5, 1, true, 0}, {0, 1, false, 0}, {-1, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        CSearchControl ctl;
+        ctl.m_dTimeLimit.store(c.limit);
+        ctl.m_bPastFirstIteration.store(c.pastFirst);
+        ctl.m_bFixedMove.store(c.fixed);
+        EXPECT_DOUBLE_EQ(ctl.ActiveTimeLimit(), c.active) << c.limit << " " << c.pastFirst << " " << c.fixed;
+    }
+    CSearchControl ctl;
+    ctl.m_dPonderCredit.store(1000);
+    EXPECT_LT(ctl.CountedSeconds(), -999);  // pondering credit is taken off the clock
+}
+
 TEST(RootFigures, CostsPointsAndLineBonus) {
     struct CostCase {
         int score, cost;
