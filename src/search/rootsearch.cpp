@@ -30,22 +30,9 @@ constexpr int kRepetitionScore = 1200;  // a repetition move, against the root s
 constexpr int kPanicMax = 4;
 constexpr int kPanicPawnMax = 2;
 
-int IndexOf(const CSSTBase& moves, const CSST& m) {
-    for (int i = 0; i < moves.Size(); ++i) {
-        if (moves[i].SameMove(m)) return i;
-    }
-    return -1;
-}
-
 void RemoveAt(CSSTBase& moves, int index) {
     for (int i = index; i + 1 < moves.Size(); ++i) moves[i] = moves[i + 1];
     --moves.m_nSize;
-}
-
-std::string LineText(const std::vector<CSST>& line) {
-    std::string text;
-    for (const CSST& m : line) text += GetString(m);
-    return text;
 }
 
 // A mate for `side` in Black's point of view.
@@ -79,6 +66,19 @@ uint64_t AllNodes(const CSearchStats& st) {
 }
 
 }  // namespace
+
+int IndexOfMove(const CSSTBase& moves, const CSST& m) {
+    for (int i = 0; i < moves.Size(); ++i) {
+        if (moves[i].SameMove(m)) return i;
+    }
+    return -1;
+}
+
+std::string LineText(const std::vector<CSST>& line) {
+    std::string text;
+    for (const CSST& m : line) text += GetString(m);
+    return text;
+}
 
 int RootCost(const CSST& move) {
     if (move.IsPass()) return 40;
@@ -267,7 +267,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         CSST hash;
         if (s.m_Tables.Normal(side).IsReady() && s.m_Tables.Normal(side).Probe(CCacheKey::Of(board), cell) &&
             cell.ToMove(board, hash) && hash.IsOrdinary()) {
-            const int index = IndexOf(moves, hash);
+            const int index = IndexOfMove(moves, hash);
             if (index >= 0) {
                 moves.ToFirst(index);
                 moves[0].m_nDeductPoint = kPointsPerPly;
@@ -290,7 +290,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             CSSTList64 bad;
             s.m_pBook->BadMoves(board, bad);
             for (const CSST& m : bad) {
-                const int index = IndexOf(moves, m);
+                const int index = IndexOfMove(moves, m);
                 if (index < 0) continue;
                 Output("定跡悪手登録：" + GetString(moves[index]) + "\r\n");
                 RemoveAt(moves, index);
@@ -374,7 +374,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             ctl.m_bTreeOutput.store(1);
         }
         if (fixed) {
-            const int index = IndexOf(moves, s.m_FixedSST);
+            const int index = IndexOfMove(moves, s.m_FixedSST);
             if (index >= 0) {
                 moves.ToFirst(index);
                 moves[0].m_nDeductPoint = kPointsPerPly;

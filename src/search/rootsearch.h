@@ -2,6 +2,7 @@
 // The normal root search: the level's limits, the root moves ordered, filtered and given their
 // costs, iterative deepening with AlphaBeta over them, panic time when the score drops, the
 // deepening control, and the result with its expected reply and best line.
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -16,6 +17,12 @@ inline constexpr int kLineMate = 2;    // the mate tables, defence first
 
 // Marks a root move lost in its ordering score: it is dropped at the start of the next iteration.
 inline constexpr int16_t kRootMoveLost = -30000;
+
+// Index of `move` in `moves` (the same move, whatever its scores), or -1.
+int IndexOfMove(const CSSTBase& moves, const CSST& move);
+
+// The moves' notation run together, as the root's log lines show a line.
+std::string LineText(const std::vector<CSST>& line);
 
 // The root cost of a move from its ordering score: a pass 40, else max(15, 100 - 0.58 score),
 // compressed above 50 (50 + 5 % of the rest, at most 255).

@@ -28,12 +28,6 @@ namespace {
 constexpr double kPonderAllowanceSeconds = 120;
 constexpr int kBookProgressMax = 90;
 
-std::string LineText(const std::vector<CSST>& line) {
-    std::string text;
-    for (const CSST& m : line) text += GetString(m);
-    return text;
-}
-
 const char* StageText(int stage) {
     return stage == kStageJoban ? "[序盤] " : stage == kStageChuuban ? "[中盤] " : "[終盤] ";
 }

@@ -36,19 +36,6 @@ void OrderRootMoves(CSearch& s, CBoard& b, CSSTBase& moves) {
     });
 }
 
-int IndexOf(const CSSTBase& moves, const CSST& m) {
-    for (int i = 0; i < moves.Size(); ++i) {
-        if (moves[i].SameMove(m)) return i;
-    }
-    return -1;
-}
-
-std::string LineText(const std::vector<CSST>& line) {
-    std::string text;
-    for (const CSST& m : line) text += GetString(m);
-    return text;
-}
-
 }  // namespace
 
 CTsumeRootResult TsumeRoot(CSearchWorker& w) {
@@ -102,11 +89,11 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
     CSST known;
     if (s.m_Tables.m_CacheTsumeOute.IsReady() &&
         s.m_Tables.m_CacheTsumeOute.ProbeDominant(CCacheKey::Of(board), cell) && cell.ToMove(board, known) &&
-        known.IsOrdinary() && IndexOf(moves, known) >= 0) {
-        moves.ToFirst(IndexOf(moves, known));
+        known.IsOrdinary() && IndexOfMove(moves, known) >= 0) {
+        moves.ToFirst(IndexOfMove(moves, known));
         Output("■【詰め将棋】置換表にヒット : " + GetString(known) + "\r\n");
-    } else if (!board.InCheck() && Tsume1(board, side, known) != 0 && IndexOf(moves, known) >= 0) {
-        moves.ToFirst(IndexOf(moves, known));
+    } else if (!board.InCheck() && Tsume1(board, side, known) != 0 && IndexOfMove(moves, known) >= 0) {
+        moves.ToFirst(IndexOfMove(moves, known));
         Output("■【詰め将棋】一手詰み : " + GetString(known) + "\r\n");
     }
 
