@@ -65,6 +65,18 @@ void AppendRemaining(const CSSTGen& gen, CSSTBase& list) {
     }
 }
 
+// The node's list (the moves tried, then the rest) goes to the list store; the cell points at it
+// when it fits.
+void StoreNewList(const CSSTGen& gen, CSSTBase& tried, CCacheSST& store, CCacheTsumeCell& cell) {
+    AppendRemaining(gen, tried);
+    uint32_t start = kNoListStart;
+    int count = 0;
+    if (store.Append(tried, start, count)) {
+        cell.m_nListStart = start;
+        cell.m_nListCount = static_cast<uint8_t>(count);
+    }
+}
+
 }  // namespace
 
 int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alpha, int beta, int budget,
@@ -266,13 +278,7 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
                     leaf.m_nListCount = static_cast<uint8_t>(listCount);
                     if (probedFlag5) leaf.m_nFlags |= kCacheFlag5;
                 } else if (evasions > 0 && t.m_CacheSST.IsReady()) {
-                    AppendRemaining(gen, tried);
-                    uint32_t start = kNoListStart;
-                    int count = 0;
-                    if (t.m_CacheSST.Append(tried, start, count)) {
-                        leaf.m_nListStart = start;
-                        leaf.m_nListCount = static_cast<uint8_t>(count);
-                    }
+                    StoreNewList(gen, tried, t.m_CacheSST, leaf);
                 }
                 table.Store(leaf);
             }
@@ -364,13 +370,7 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
                 }
             }
         } else if (gen.IsLastPhase() && t.m_CacheSST.IsReady()) {
-            AppendRemaining(gen, tried);
-            uint32_t start = kNoListStart;
-            int count = 0;
-            if (t.m_CacheSST.Append(tried, start, count)) {
-                nc.m_nListStart = start;
-                nc.m_nListCount = static_cast<uint8_t>(count);
-            }
+            StoreNewList(gen, tried, t.m_CacheSST, nc);
         }
         table.Store(nc);
     }
