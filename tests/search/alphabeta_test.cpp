@@ -21,7 +21,6 @@
 namespace marovan {
 namespace {
 
-using test::SearchHarness;
 using test::Sq;
 
 // Black to move mates at once with G*5b (the pawn on 5c holds the gold); progress is at its cap.
@@ -29,13 +28,8 @@ constexpr const char* kMateInOne = "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l16p 1";
 // Black mates in five; no mate in one.
 constexpr const char* kMateInFive = "9/9/5k3/9/4G4/4P4/9/9/9 b 3G2r2b4s4n4l17p 1";
 
-class AlphaBetaTest : public ::testing::Test {
+class AlphaBetaTest : public test::SharedHarnessTest<true> {
 protected:
-    static void SetUpTestSuite() { s_pHarness = new SearchHarness(true); }
-    static void TearDownTestSuite() {
-        delete s_pHarness;
-        s_pHarness = nullptr;
-    }
     void SetUp() override {
         h().Search().m_nLevel = 24;
         h().Search().m_bRandom = false;
@@ -43,8 +37,6 @@ protected:
         h().Control().m_bTreeOutput.store(0);
         h().Control().m_dTimeLimit = 0;
     }
-
-    static SearchHarness& h() { return *s_pHarness; }
 
     // One node at ply 1 with R points and the given window; the counters start from zero.
     int Node(int rest, int alpha = -30000, int beta = 30000, bool pv = false, CAlphaBetaResult* out = nullptr,
@@ -68,10 +60,7 @@ protected:
         return score;
     }
     const CSearchStats& Stats() { return h().Data().m_Stats; }
-
-    static SearchHarness* s_pHarness;
 };
-SearchHarness* AlphaBetaTest::s_pHarness = nullptr;
 
 TEST(AlphaBetaFigures, NullMoveReductionStaticMarginAndMateDepth) {
     // R = 45: reduction 30, child at 45 - 30 - 40.

@@ -20,8 +20,6 @@
 namespace marovan {
 namespace {
 
-using test::SearchHarness;
-
 // White to move: every move (the king to 2a or the pawn to 9d) is mated at once (G*2b or G*1b).
 constexpr const char* kAllMovesLose = "8k/9/p6S1/9/9/9/9/9/K8 w 2R2B4G3S4N4L17P 1";
 // White to move and mated: no legal move.
@@ -130,13 +128,8 @@ TEST(RootFigures, CostsPointsAndLineBonus) {
     EXPECT_DOUBLE_EQ(DeepeningFactor(12, false), 0.95);
 }
 
-class RootSearchTest : public ::testing::Test {
+class RootSearchTest : public test::SharedHarnessTest<true> {
 protected:
-    static void SetUpTestSuite() { s_pHarness = new SearchHarness(true); }
-    static void TearDownTestSuite() {
-        delete s_pHarness;
-        s_pHarness = nullptr;
-    }
     void SetUp() override {
         h().Search().m_nLevel = 14;
         h().Search().m_bDrawAccept = false;
@@ -144,17 +137,12 @@ protected:
         h().Search().m_FixedSST = CSST::Invalid();
         h().Control().m_bFixedMove.store(false);
     }
-    static SearchHarness& h() { return *s_pHarness; }
-
     int Root(CSearchResult& r) {
         int outcome = 0;
         h().Run([&] { outcome = RootSearch(h().Worker(), r); });
         return outcome;
     }
-
-    static SearchHarness* s_pHarness;
 };
-SearchHarness* RootSearchTest::s_pHarness = nullptr;
 
 TEST_F(RootSearchTest, NoMoveLosesWithAPassAndEveryMoveLostGivesMinusTwo) {
     CSearchResult r;

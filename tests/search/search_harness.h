@@ -43,6 +43,21 @@ private:
     size_t m_nStackUsed = 0;
 };
 
+// A fixture whose tests share one harness, built once for the suite (the tables are large to set up).
+template <bool kWithParams>
+class SharedHarnessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_pHarness = new SearchHarness(kWithParams); }
+    static void TearDownTestSuite() {
+        delete s_pHarness;
+        s_pHarness = nullptr;
+    }
+    static SearchHarness& h() { return *s_pHarness; }
+
+private:
+    static inline SearchHarness* s_pHarness = nullptr;
+};
+
 // Every move of the line is legal by the complete rules, and after the last one the side to move
 // is in check with no legal reply.
 ::testing::AssertionResult LineEndsInMate(const CBoard& root, const std::vector<CSST>& line);

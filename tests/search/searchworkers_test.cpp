@@ -24,8 +24,6 @@
 namespace marovan {
 namespace {
 
-using test::SearchHarness;
-
 TEST(SearchWorkersPlacement, EvenProcessorsFirstThenOdd) {
     struct Case {
         int id, count, processor;
@@ -48,15 +46,8 @@ TEST(SearchWorkersPlacement, ASplitKeepsNineBlocksInReserve) {
     EXPECT_FALSE(CSearchWorkers::SplitAllowed(0, 1));   // nobody to split with
 }
 
-class SearchWorkersTest : public ::testing::Test {
+class SearchWorkersTest : public test::SharedHarnessTest<true> {
 protected:
-    static void SetUpTestSuite() { s_pHarness = new SearchHarness(true); }
-    static void TearDownTestSuite() {
-        delete s_pHarness;
-        s_pHarness = nullptr;
-    }
-    static SearchHarness& h() { return *s_pHarness; }
-
     // Searches the harness's root with `rest` points on `threads` threads, as the root would search a
     // node: one AlphaBeta call at ply 1 with the full window.
     int SearchNode(CSearchWorkers& workers, int rest, CAlphaBetaResult& out,
@@ -81,10 +72,7 @@ protected:
         if (side.joinable()) side.join();
         return score;
     }
-
-    static SearchHarness* s_pHarness;
 };
-SearchHarness* SearchWorkersTest::s_pHarness = nullptr;
 
 TEST_F(SearchWorkersTest, OneThreadNeverSplits) {
     ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f", "3c3d"}));

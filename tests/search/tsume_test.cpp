@@ -89,15 +89,8 @@ TEST(TsumeRoot, SolvesThePublicProblemsUpToNinePlies) {
     EXPECT_EQ(solved, 30);
 }
 
-class TsumeNodeTest : public ::testing::Test {
+class TsumeNodeTest : public test::SharedHarnessTest<false> {
 protected:
-    static void SetUpTestSuite() { s_pHarness = new SearchHarness(false); }
-    static void TearDownTestSuite() {
-        delete s_pHarness;
-        s_pHarness = nullptr;
-    }
-    static SearchHarness& h() { return *s_pHarness; }
-
     // One mate-search node for the attacker `attacker` at `ply` with `budget`; counters from zero.
     int Node(int attacker, int ply, int budget, CSST* mate = nullptr) {
         int r = 0;
@@ -114,9 +107,7 @@ protected:
     bool AttackCell(CCacheTsumeCell& cell) {
         return h().Search().m_Tables.m_CacheTsumeOute.Probe(CCacheKey::Of(h().Board()), cell);
     }
-    static SearchHarness* s_pHarness;
 };
-SearchHarness* TsumeNodeTest::s_pHarness = nullptr;
 
 TEST_F(TsumeNodeTest, OneEvasionKeepsTheBudgetAndTooManyEndTheLine) {
     // White's king on 1a has one evasion (2a); then G*2b mates. Budget 1 is enough only because the
