@@ -69,6 +69,15 @@ protected:
         r.m_nLevel = level;
         return r;
     }
+    // Pondering on the middle game after 2h3h, long enough to run until it is answered or stopped;
+    // with `predicted` the last move is the predicted one.
+    static CSearchRequest LongPonder(int level, bool predicted) {
+        CSearchRequest r = Request(kMiddleGame, {"2h3h"}, level);
+        r.m_dSecondsPerMove = 600;
+        r.m_bPonder = true;
+        if (predicted) r.m_PredictSST = r.m_Moves.back();
+        return r;
+    }
     static std::unique_ptr<CBoard> RootOf(const CSearchRequest& r) {
         auto b = std::make_unique<CBoard>(*r.m_pStart);
         for (const CSST& m : r.m_Moves) {
@@ -172,10 +181,7 @@ TEST_F(SearchThreadTest, MoveNowAnswersWithALegalMoveEvenBeforeTheFirstIteration
 
 TEST_F(SearchThreadTest, APonderedSearchOnTheRightPredictionGoesOnAndIsAnnouncedOnce) {
     Make();
-    CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, 34);
-    ponder.m_dSecondsPerMove = 600;
-    ponder.m_bPonder = true;
-    ponder.m_PredictSST = ponder.m_Moves.back();
+    CSearchRequest ponder = LongPonder(34, true);
     ASSERT_TRUE(m_pEngine->Start(ponder));
     EXPECT_TRUE(m_pEngine->IsPondering());
     WaitIteration();
@@ -198,9 +204,7 @@ TEST_F(SearchThreadTest, APonderedSearchOnTheRightPredictionGoesOnAndIsAnnounced
 TEST_F(SearchThreadTest, OnlyLevel33CreditsThePonderingTime) {
     for (int level : {33, 34}) {
         Make();
-        CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, level);
-        ponder.m_dSecondsPerMove = 600;
-        ponder.m_bPonder = true;
+        CSearchRequest ponder = LongPonder(level, false);
         ASSERT_TRUE(m_pEngine->Start(ponder));
         WaitIteration();
         const double before = m_pEngine->Elapsed();
@@ -219,10 +223,7 @@ TEST_F(SearchThreadTest, OnlyLevel33CreditsThePonderingTime) {
 
 TEST_F(SearchThreadTest, APonderedSearchOnAnotherPositionIsDiscarded) {
     Make();
-    CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, 34);
-    ponder.m_dSecondsPerMove = 600;
-    ponder.m_bPonder = true;
-    ponder.m_PredictSST = ponder.m_Moves.back();
+    CSearchRequest ponder = LongPonder(34, true);
     ASSERT_TRUE(m_pEngine->Start(ponder));
     const CSearchRequest real = Request(kMiddleGame, {"1f1e"}, 10);
     COutputCapture log;
@@ -268,9 +269,7 @@ TEST_F(SearchThreadTest, AFinishedPonderResultIsKeptUntilTheOpponentMoves) {
 
 TEST_F(SearchThreadTest, MoveNowWhilePonderingAnswers) {
     Make();
-    CSearchRequest ponder = Request(kMiddleGame, {"2h3h"}, 34);
-    ponder.m_dSecondsPerMove = 600;
-    ponder.m_bPonder = true;
+    CSearchRequest ponder = LongPonder(34, false);
     ASSERT_TRUE(m_pEngine->Start(ponder));
     WaitIteration();
     m_pEngine->MoveNow();
