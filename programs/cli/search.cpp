@@ -2,7 +2,6 @@
 //                    [--log]
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +28,6 @@ constexpr const char* kUsage =
 int Usage() {
     std::fputs(kUsage, stderr);
     return kExitUsage;
-}
-
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 bool ReadInt(const std::string& text, int low, int high, int& out) {

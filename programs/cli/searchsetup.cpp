@@ -2,11 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/bigstackthread.h"
 #include "platform/infowindow.h"
 
 namespace marovan::cli {
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSetupArgs& out, bool& bad) {
     bad = false;

@@ -1,5 +1,5 @@
 #pragma once
-// What marovan-cli mate and search share: reading the position options, making the search context
+// What marovan-cli mate, search and bench share: reading the position options, making the search context
 // and running a search on a thread with the search's stack.
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,9 @@ bool TakeSetupOption(const std::vector<std::string>& args, size_t& i, CSearchSet
 
 // The start position and the moves played from it; false (with a message on stderr) when refused.
 bool ReadSearchPosition(const CSearchSetupArgs& args, CBoard& start, CSSTBase& moves);
+
+// CPU seconds the process has used (all threads), for the nps figures.
+double ProcessCpuSeconds();
 
 // Runs `body` on a thread with the search's stack; the stack it used in `stackUsed`.
 bool RunSearchThread(const std::function<void()>& body, size_t& stackUsed);
