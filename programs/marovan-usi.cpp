@@ -1,6 +1,7 @@
 // marovan-usi: the Marovan engine behind the USI protocol on standard input and output.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
         queue.waitAndPump(std::chrono::milliseconds(5));
         session.OnTick();
     }
-    reader.detach();  // it may still be blocked on input; the process ends here
-    return 0;
+    // The reader may still be blocked on input and holds references to the queue and the session:
+    // end the process here rather than destroy them under it (the search was stopped by "quit").
+    reader.detach();
+    std::fflush(stdout);
+    std::_Exit(0);
 }
