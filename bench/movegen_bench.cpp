@@ -62,7 +62,8 @@ void RunPerft(benchmark::State& state, CBoard& b, PerftGen gen) {
         benchmark::DoNotOptimize(nodes);
     }
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["nps"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["nps"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_PerftStartLegal(benchmark::State& state) {

@@ -24,7 +24,8 @@ struct CorpusText {
 
 std::filesystem::path CorpusDir() {
     if (const char* dir = std::getenv("MAROVAN_RECORDS_CORPUS")) return dir;
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "corpus" / "records" / "public";
+    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "corpus" / "records" /
+           "public";
 }
 
 // Every corpus record that reads, decoded once so that the benchmark measures the readers.

@@ -31,9 +31,7 @@ struct CKeys {
 };
 
 // A hash that spreads like the board's keys, from a small position number.
-uint64_t HashOf(uint64_t n) {
-    return (n + 1) * 0xD6E8FEB86659FD93ull;
-}
+uint64_t HashOf(uint64_t n) { return (n + 1) * 0xD6E8FEB86659FD93ull; }
 
 CCacheCell NormalCell(uint64_t n, int depth) {
     CCacheCell c;

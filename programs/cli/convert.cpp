@@ -12,9 +12,10 @@ namespace marovan::cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: marovan-cli convert IN OUT [--from FORMAT] [--to FORMAT]\n"
-                               "  FORMAT: kif, kifu, ki2, ki2u, csa (default: from the file name; required for -)\n"
-                               "  -  standard input / standard output\n";
+constexpr const char* kUsage =
+    "usage: marovan-cli convert IN OUT [--from FORMAT] [--to FORMAT]\n"
+    "  FORMAT: kif, kifu, ki2, ki2u, csa (default: from the file name; required for -)\n"
+    "  -  standard input / standard output\n";
 
 int Convert(const std::vector<std::string>& args) {
     std::vector<std::string> files;
@@ -36,11 +37,15 @@ int Convert(const std::vector<std::string>& args) {
     }
     const std::string& in = files[0];
     const std::string& out = files[1];
-    const auto inKind = !from.empty() ? RecordKindFromName(from) : in == "-" ? std::nullopt : RecordKindFromPath(in);
-    const auto outKind = !to.empty() ? RecordKindFromName(to) : out == "-" ? std::nullopt : RecordKindFromPath(out);
+    const auto inKind = !from.empty() ? RecordKindFromName(from)
+                        : in == "-"   ? std::nullopt
+                                      : RecordKindFromPath(in);
+    const auto outKind = !to.empty()  ? RecordKindFromName(to)
+                         : out == "-" ? std::nullopt
+                                      : RecordKindFromPath(out);
     if (!inKind || !outKind) {
-        std::fprintf(stderr, "marovan-cli convert: cannot tell the format of %s; use %s\n", !inKind ? in.c_str() : out.c_str(),
-                     !inKind ? "--from" : "--to");
+        std::fprintf(stderr, "marovan-cli convert: cannot tell the format of %s; use %s\n",
+                     !inKind ? in.c_str() : out.c_str(), !inKind ? "--from" : "--to");
         return kExitUsage;
     }
 
@@ -66,7 +71,9 @@ int Convert(const std::vector<std::string>& args) {
     }
     auto rec = NewGameRecord();
     if (!ReadRecordText(text, inKind->m_nFormat, *rec)) {
-        std::fprintf(stderr, "marovan-cli convert: %s: 読み込みに失敗しました。ファイル内容に問題があります。\n", in.c_str());
+        std::fprintf(stderr,
+                     "marovan-cli convert: %s: 読み込みに失敗しました。ファイル内容に問題があります。\n",
+                     in.c_str());
         return kExitRefused;
     }
 
@@ -76,7 +83,9 @@ int Convert(const std::vector<std::string>& args) {
         const std::string encoded = EncodeRecordText(written, *outKind, &missing);
         std::fwrite(encoded.data(), 1, encoded.size(), stdout);
         if (std::fflush(stdout) != 0) return kExitRefused;
-        if (missing > 0) std::fprintf(stderr, "marovan-cli convert: CP932にない文字%d個を「？」に置き換えました\n", missing);
+        if (missing > 0)
+            std::fprintf(stderr, "marovan-cli convert: CP932にない文字%d個を「？」に置き換えました\n",
+                         missing);
         return kExitOk;
     }
     if (!WriteTextFile(out, written, outKind->m_bUtf8, false, &error)) {
@@ -86,7 +95,9 @@ int Convert(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("convert", "convert IN OUT [--from F] [--to F]   convert a game record (kif, kifu, ki2, ki2u, csa; - for stdin/stdout)",
+CliCommand reg("convert",
+               "convert IN OUT [--from F] [--to F]   convert a game record (kif, kifu, ki2, ki2u, csa; - for "
+               "stdin/stdout)",
                &Convert);
 
 }  // namespace

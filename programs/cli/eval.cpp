@@ -9,10 +9,10 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
-#include "platform/datafolder.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
 #include "eval/progress.h"
+#include "platform/datafolder.h"
 
 namespace marovan::cli {
 

@@ -16,7 +16,9 @@ namespace marovan::cli {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: marovan-cli perft DEPTH [--sfen SFEN] [--moves M ...] [--gen legal|search] [--divide]\n");
+    std::fprintf(
+        stderr,
+        "usage: marovan-cli perft DEPTH [--sfen SFEN] [--moves M ...] [--gen legal|search] [--divide]\n");
     return kExitUsage;
 }
 
@@ -82,11 +84,13 @@ int PerftCommand(const std::vector<std::string>& args) {
     const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
     const long long ms = static_cast<long long>(us / 1000.0);
     const long long nps = us > 0 ? static_cast<long long>(nodes * 1e6 / us) : 0;
-    std::printf("perft %ld nodes %llu time_ms %lld nps %lld\n", depth, static_cast<unsigned long long>(nodes), ms, nps);
+    std::printf("perft %ld nodes %llu time_ms %lld nps %lld\n", depth, static_cast<unsigned long long>(nodes),
+                ms, nps);
     return kExitOk;
 }
 
-CliCommand reg("perft", "perft DEPTH [--sfen SFEN] [--moves M ...] [--gen legal|search] [--divide]", &PerftCommand);
+CliCommand reg("perft", "perft DEPTH [--sfen SFEN] [--moves M ...] [--gen legal|search] [--divide]",
+               &PerftCommand);
 
 }  // namespace
 

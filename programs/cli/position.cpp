@@ -17,7 +17,8 @@ namespace marovan::cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: marovan-cli position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]\n";
+constexpr const char* kUsage =
+    "usage: marovan-cli position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]\n";
 // A position file is a few hundred bytes; anything this large is not one.
 constexpr std::uintmax_t kMaxPositionFile = 1 << 20;
 
@@ -80,7 +81,8 @@ int Position(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("position", "position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]   show a position",
+CliCommand reg("position",
+               "position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]   show a position",
                &Position);
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "board/notation.h"
 #include "board/sfen.h"
 #include "cli/command.h"
-#include "records/recordfile.h"
 #include "records/recordcommon.h"
+#include "records/recordfile.h"
 
 namespace marovan::cli {
 
@@ -47,7 +47,8 @@ int Record(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("record", "record FILE   print a game record's main line as USI moves, its result and headers", &Record);
+CliCommand reg("record", "record FILE   print a game record's main line as USI moves, its result and headers",
+               &Record);
 
 }  // namespace
 

@@ -51,18 +51,12 @@ std::string ReadText(const CIniFile& ini, const char* section, const char* key, 
     return ini.GetString(section, key, def, buffer);
 }
 
-int InRangeOr(int v, int lo, int hi, int def) {
-    return (v >= lo && v <= hi) ? v : def;
-}
+int InRangeOr(int v, int lo, int hi, int def) { return (v >= lo && v <= hi) ? v : def; }
 
 // Levels a game side can be given: the strength levels and the game-clock levels.
-bool IsGameLevel(int level) {
-    return (level >= 1 && level <= 33) || level == 36 || level == 37;
-}
+bool IsGameLevel(int level) { return (level >= 1 && level <= 33) || level == 36 || level == 37; }
 // Player kinds that have a meaning: human, engine, serial, TCP server, TCP client, external library.
-bool IsPlayerKind(int kind) {
-    return (kind >= 0 && kind <= 4) || kind == 6;
-}
+bool IsPlayerKind(int kind) { return (kind >= 0 && kind <= 4) || kind == 6; }
 
 void WriteInt(CIniFile& ini, const char* section, const char* key, int v) {
     ini.SetString(section, key, Format("%d", v));

@@ -138,8 +138,10 @@ int CBoard::Move(const CSST& move) {
     OnPlaced(to);
 
     if (kind == kPawn) {
-        if (move.IsDrop()) m_nFuFile[side][FileColumn(to)] = 1;
-        else if (move.m_bAfterNari) m_nFuFile[side][FileColumn(to)] = 0;
+        if (move.IsDrop())
+            m_nFuFile[side][FileColumn(to)] = 1;
+        else if (move.m_bAfterNari)
+            m_nFuFile[side][FileColumn(to)] = 0;
     }
     if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) m_nFuFile[side ^ 1][FileColumn(to)] = 0;
 
@@ -219,8 +221,10 @@ void CBoard::Undo(const CUndoInfo& saved, const CSST& move) {
     }
 
     if (kind == kPawn) {
-        if (move.IsDrop()) m_nFuFile[side][FileColumn(to)] = 0;
-        else if (move.m_bAfterNari) m_nFuFile[side][FileColumn(to)] = 1;
+        if (move.IsDrop())
+            m_nFuFile[side][FileColumn(to)] = 0;
+        else if (move.m_bAfterNari)
+            m_nFuFile[side][FileColumn(to)] = 1;
     }
     if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) m_nFuFile[side ^ 1][FileColumn(to)] = 1;
 }
@@ -278,7 +282,8 @@ uint64_t CBoard::KingAreaKeyOwn(int side) const {
     if (king == nullptr || !king->OnBoard()) return 0;
     const int x = SquareX(king->m_nPos), y = SquareY(king->m_nPos);
     // Front is toward rank 1 for side 0.
-    return side == 0 ? AreaKey(*this, x - 2, x + 2, y - 2, y + 1) : AreaKey(*this, x - 2, x + 2, y - 1, y + 2);
+    return side == 0 ? AreaKey(*this, x - 2, x + 2, y - 2, y + 1)
+                     : AreaKey(*this, x - 2, x + 2, y - 1, y + 2);
 }
 
 bool CBoard::KingAreaKeyEnemy(int side, uint64_t& key) const {

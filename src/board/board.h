@@ -35,25 +35,25 @@ public:
     CBoard();
 
     // --- state (the layout the rest of the engine reads directly) ---
-    int m_nTesuu = 0;           // moves made since the set-up position
-    int m_nSide = 0;            // side to move
-    int m_nKomaNum = 0;         // entries in the piece list
-    CKoma m_Koma[kMaxPieces];   // KomaID -> piece, sorted by kind after set-up
-    int m_nStage = 0;           // 0 序盤, 2 中盤, 1 終盤
-    int m_nProgress = 0;        // 進行度
-    int m_bHirateStart = 0;     // set up as the even-game start position
-    int m_nKomaDoku = 0;        // material: side 0 minus side 1
+    int m_nTesuu = 0;          // moves made since the set-up position
+    int m_nSide = 0;           // side to move
+    int m_nKomaNum = 0;        // entries in the piece list
+    CKoma m_Koma[kMaxPieces];  // KomaID -> piece, sorted by kind after set-up
+    int m_nStage = 0;          // 0 序盤, 2 中盤, 1 終盤
+    int m_nProgress = 0;       // 進行度
+    int m_bHirateStart = 0;    // set up as the even-game start position
+    int m_nKomaDoku = 0;       // material: side 0 minus side 1
     uint64_t m_nHash = 0;
     MochigomaPack m_nMochigomaPack = 0;
-    uint8_t m_Board[256];       // KomaID on each square; kEmpty, kOffBoard
-    uint8_t m_BoardInfo[256];   // piece code on each square; kEmpty, kOffBoard
+    uint8_t m_Board[256];      // KomaID on each square; kEmpty, kOffBoard
+    uint8_t m_BoardInfo[256];  // piece code on each square; kEmpty, kOffBoard
     int m_nMochigomaNum[2][kKindNum];
     uint8_t m_nMochigomaList[2][kKindNum][36];
-    uint8_t m_pKiki[2][256];                          // attacks of a side on a square
-    uint8_t m_pKomaKiki[kMaxPieces][256];             // 0, 1 step, 2+d slide, 128+d backed
+    uint8_t m_pKiki[2][256];                         // attacks of a side on a square
+    uint8_t m_pKomaKiki[kMaxPieces][256];            // 0, 1 step, 2+d slide, 128+d backed
     uint8_t m_pKikiKomaList[2][256][kKikiListSize];  // attackers, in the order they were added
-    uint8_t m_pTobiKiki[2][256];                      // direct sliding attacks of a side
-    uint8_t m_nFuFile[2][9];                          // unpromoted pawn on the file column
+    uint8_t m_pTobiKiki[2][256];                     // direct sliding attacks of a side
+    uint8_t m_nFuFile[2][9];                         // unpromoted pawn on the file column
     int m_nKindFirst[kKindNum];
     int m_nKindCount[kKindNum];
     int m_nSlider[8];
@@ -90,7 +90,9 @@ public:
     bool InCheck() const { return Oute(m_nSide ^ 1) != 0; }
     const CKoma* King(int side) const { return m_nKingID[side] < 0 ? nullptr : &m_Koma[m_nKingID[side]]; }
     int LastHandPiece(int kind, int side) const;
-    CPositionRecord PositionRecord() const { return {uint8_t(m_nSide), m_nHash, m_nMochigomaPack, uint8_t(InCheck())}; }
+    CPositionRecord PositionRecord() const {
+        return {uint8_t(m_nSide), m_nHash, m_nMochigomaPack, uint8_t(InCheck())};
+    }
 
     // Building blocks of set-up, also used after edits.
     void RecalcKomaDoku();

@@ -22,10 +22,13 @@ int CBoard::CheckConsistency() {
             if (m_Board[sq] == kOffBoard) continue;
             int direct = 0;
             const int listed = std::min<int>(m_pKiki[s][sq], kKikiListSize);
-            for (int i = 0; i < listed; ++i) direct += IsDirectSlide(m_pKomaKiki[m_pKikiKomaList[s][sq][i]][sq]);
+            for (int i = 0; i < listed; ++i)
+                direct += IsDirectSlide(m_pKomaKiki[m_pKikiKomaList[s][sq][i]][sq]);
             if (direct != m_pTobiKiki[s][sq]) {
-                OutputError(Format("★ 飛び利きの数が誤っています 先後:[%d](X:%d Y:%d) m_pKikiKomaList:%d m_pTobiKiki:%d \r\n",
-                                   s, SquareX(sq), SquareY(sq), direct, m_pTobiKiki[s][sq]));
+                OutputError(
+                    Format("★ 飛び利きの数が誤っています 先後:[%d](X:%d Y:%d) m_pKikiKomaList:%d "
+                           "m_pTobiKiki:%d \r\n",
+                           s, SquareX(sq), SquareY(sq), direct, m_pTobiKiki[s][sq]));
                 Output("☆ 盤面------------------\r\n" + GetBoardDiagram(*this, false));
                 Output("☆ 飛び駒の利き------------------\r\n" + DumpKiki(*this, s, true));
                 ok = 0;
@@ -44,7 +47,8 @@ int CBoard::CheckConsistency() {
             for (int i = 0; i < listed; ++i) found |= m_pKikiKomaList[s][sq][i] == id;
             if (!found) {
                 OutputError(Format("★ 利きリストが誤っています (X:%d Y:%d)\r\n", SquareX(sq), SquareY(sq)));
-                Output(GetBoardDiagram(*this, false) + "☆ 利きリスト------------------\r\n" + DumpKikiList(*this, s));
+                Output(GetBoardDiagram(*this, false) + "☆ 利きリスト------------------\r\n" +
+                       DumpKikiList(*this, s));
                 ok = 0;
                 break;
             }
@@ -56,25 +60,27 @@ int CBoard::CheckConsistency() {
     for (int s = 0; s < 2; ++s) {
         for (int sq = 0; sq < 256; ++sq) {
             if (m_Board[sq] == kOffBoard || m_pKiki[s][sq] == snapshot->m_pKiki[s][sq]) continue;
-            OutputError(Format(" *** m_pKiki利きエラー *** 手番:%d X:%d Y:%d 正:%d 誤:%d\r\n", s, SquareX(sq), SquareY(sq),
-                               m_pKiki[s][sq], snapshot->m_pKiki[s][sq]));
+            OutputError(Format(" *** m_pKiki利きエラー *** 手番:%d X:%d Y:%d 正:%d 誤:%d\r\n", s, SquareX(sq),
+                               SquareY(sq), m_pKiki[s][sq], snapshot->m_pKiki[s][sq]));
             kikiWrong = true;
         }
     }
     for (int id = 0; id < m_nKomaNum; ++id) {
         for (int sq = 0; sq < 256; ++sq) {
             if (m_Board[sq] == kOffBoard || m_pKomaKiki[id][sq] == snapshot->m_pKomaKiki[id][sq]) continue;
-            OutputError(Format(" *** m_pKomaKiki利きエラー *** KomaID:%d X:%d Y:%d 正:%d 誤:%d\r\n", id, SquareX(sq),
-                               SquareY(sq), m_pKomaKiki[id][sq], snapshot->m_pKomaKiki[id][sq]));
+            OutputError(Format(" *** m_pKomaKiki利きエラー *** KomaID:%d X:%d Y:%d 正:%d 誤:%d\r\n", id,
+                               SquareX(sq), SquareY(sq), m_pKomaKiki[id][sq], snapshot->m_pKomaKiki[id][sq]));
             kikiWrong = true;
         }
     }
     if (kikiWrong) {
-        std::string text = "★ 利きが誤っています＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊\r\n" + GetBoardDiagram(*this, false);
+        std::string text =
+            "★ 利きが誤っています＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊\r\n" + GetBoardDiagram(*this, false);
         auto maps = [this](std::string& out) {
             out += DumpKiki(*this, 0, false) + "-----\r\n" + DumpKiki(*this, 1, false) + "-----\r\n";
             for (int id = 0; id < m_nKomaNum; ++id) {
-                if (m_Koma[id].OnBoard()) out += Format("NO:%d ", id) + GetKomaText(m_Koma[id]) + "\r\n" + DumpKomaKiki(*this, id);
+                if (m_Koma[id].OnBoard())
+                    out += Format("NO:%d ", id) + GetKomaText(m_Koma[id]) + "\r\n" + DumpKomaKiki(*this, id);
             }
         };
         text += "☆ 正しい利き-------------\r\n";
@@ -90,9 +96,11 @@ int CBoard::CheckConsistency() {
         const CKoma& k = m_Koma[id];
         if (!k.OnBoard()) continue;
         if (m_Board[k.m_nPos] != id) {
-            OutputError(Format("★ Koma -> Board, BoardInfoのチェックエラー1\r\n    IDX:%d %d\r\n    POS:%d %d\r\n    駒情報：%s\r\n    BoardInfo駒情報：%s\r\n",
-                               id, m_Board[k.m_nPos], k.m_nPos, k.m_nPos, GetKomaText(k).c_str(),
-                               GetCodeText(m_BoardInfo[k.m_nPos]).c_str()));
+            OutputError(
+                Format("★ Koma -> Board, BoardInfoのチェックエラー1\r\n    IDX:%d %d\r\n    POS:%d %d\r\n    "
+                       "駒情報：%s\r\n    BoardInfo駒情報：%s\r\n",
+                       id, m_Board[k.m_nPos], k.m_nPos, k.m_nPos, GetKomaText(k).c_str(),
+                       GetCodeText(m_BoardInfo[k.m_nPos]).c_str()));
             ok = 0;
         } else if (m_BoardInfo[k.m_nPos] != k.Code()) {
             OutputError("★ Koma -> Board, BoardInfoのチェックエラー2\r\n");
@@ -110,7 +118,8 @@ int CBoard::CheckConsistency() {
         }
         const CKoma& k = m_Koma[m_Board[sq] % kMaxPieces];
         if (m_Board[sq] >= m_nKomaNum || k.m_nPos != sq) {
-            OutputError(Format("★ Board, BoardInfo -> Komaのチェックエラー2\r\n  nPos:%d  pk->m_nPos:%d\r\n", sq, k.m_nPos));
+            OutputError(Format("★ Board, BoardInfo -> Komaのチェックエラー2\r\n  nPos:%d  pk->m_nPos:%d\r\n",
+                               sq, k.m_nPos));
             ok = 0;
         } else if (m_BoardInfo[sq] != k.Code()) {
             OutputError("★ Board, BoardInfo -> Komaのチェックエラー3\r\n");
@@ -125,8 +134,9 @@ int CBoard::CheckConsistency() {
     for (int s = 0; s < 2; ++s) {
         for (int kind = 0; kind < kKindNum; ++kind) {
             if (counts[s][kind] == m_nMochigomaNum[s][kind]) continue;
-            OutputError(Format("★ 持ち駒の数チェックエラー\r\n  nOwner:%d  nKind:%d  持ち駒数再計算:%d  値:%d\r\n", s, kind,
-                               counts[s][kind], m_nMochigomaNum[s][kind]));
+            OutputError(
+                Format("★ 持ち駒の数チェックエラー\r\n  nOwner:%d  nKind:%d  持ち駒数再計算:%d  値:%d\r\n", s,
+                       kind, counts[s][kind], m_nMochigomaNum[s][kind]));
             ok = 0;
         }
     }

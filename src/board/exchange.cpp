@@ -16,7 +16,9 @@ constexpr int kZone1Start = 140;  // squares from this on are in side 1's zone
 // Value of the first piece of a kind in hand; the king counts here although it never is in hand.
 constexpr int kFirstHandValue[kKindNum] = {70, 56, 52, 34, 28, 22, 18, 8};
 
-bool IsMajorOrGeneral(int kind) { return kind == kRook || kind == kBishop || kind == kGold || kind == kSilver; }
+bool IsMajorOrGeneral(int kind) {
+    return kind == kRook || kind == kBishop || kind == kGold || kind == kSilver;
+}
 
 bool IsDirectSlide(uint8_t entry) { return entry >= 2 && entry < 128; }
 
@@ -165,7 +167,8 @@ CUncoverPenalty UncoverPenalty(const CBoard& b, int id, int to, bool nariAfter) 
             }
             const int q = b.m_Board[sq];
             if (q == kEmpty) {
-                if (!xk.m_bNari && CanPromote(xk.m_nKind) && b.m_pKiki[a][sq] == 0 && InZone(xk.m_nOwner, sq)) {
+                if (!xk.m_bNari && CanPromote(xk.m_nKind) && b.m_pKiki[a][sq] == 0 &&
+                    InZone(xk.m_nOwner, sq)) {
                     const int gain = PromotionGain(xk.m_nKind);
                     if (gain > best.m_nValue) best = {gain, x};
                 }

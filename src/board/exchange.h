@@ -30,7 +30,7 @@ bool SupportTest(const CBoard& board, int id, int side, int kind, int sq, bool n
 // One side's capturers of a square, cheapest first.
 struct CExchangeAttacker {
     uint8_t m_nID = 0;
-    int m_nKey = 0;       // penalty + exchange value (half for a king) + 10000 when backed
+    int m_nKey = 0;  // penalty + exchange value (half for a king) + 10000 when backed
     int m_nPenalty = 0;
     int m_nConcern = -1;  // the piece the penalty concerns
 };

@@ -29,6 +29,7 @@ constexpr StartPiece kHirate[kMaxPieces] = {
 
 // Start positions of the handicaps 1..11: the even game without 上手's pieces, 上手 to move. Only the
 // ranks 一 and 二 differ from the even game.
+// clang-format off
 #define MAROVAN_HANDICAP_DIAGRAM(rank1, rank2) \
     "後手の持駒：なし\r\n" \
     "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n" \
@@ -45,42 +46,32 @@ constexpr StartPiece kHirate[kMaxPieces] = {
     "+---------------------------+\r\n" \
     "先手の持駒：なし\r\n" \
     "後手番\r\n"
+// clang-format on
 
 const char* const kHandicapDiagram[kHandicapNum] = {
     nullptr,
     // 1 香落ち
-    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂 ・",
-                             " ・v飛 ・ ・ ・ ・ ・v角 ・"),
+    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂 ・", " ・v飛 ・ ・ ・ ・ ・v角 ・"),
     // 2 右香落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・v桂v銀v金v玉v金v銀v桂v香",
-                             " ・v飛 ・ ・ ・ ・ ・v角 ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・v桂v銀v金v玉v金v銀v桂v香", " ・v飛 ・ ・ ・ ・ ・v角 ・"),
     // 3 角落ち
-    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香",
-                             " ・v飛 ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香", " ・v飛 ・ ・ ・ ・ ・ ・ ・"),
     // 4 飛車落ち
-    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香",
-                             " ・ ・ ・ ・ ・ ・ ・v角 ・"),
+    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香", " ・ ・ ・ ・ ・ ・ ・v角 ・"),
     // 5 飛香落ち
-    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂 ・",
-                             " ・ ・ ・ ・ ・ ・ ・v角 ・"),
+    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂 ・", " ・ ・ ・ ・ ・ ・ ・v角 ・"),
     // 6 二枚落ち
-    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM("v香v桂v銀v金v玉v金v銀v桂v香", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
     // 7 四枚落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・v桂v銀v金v玉v金v銀v桂 ・",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・v桂v銀v金v玉v金v銀v桂 ・", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
     // 8 六枚落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・ ・v銀v金v玉v金v銀 ・ ・",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・ ・v銀v金v玉v金v銀 ・ ・", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
     // 9 八枚落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・v金v玉v金 ・ ・ ・",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・v金v玉v金 ・ ・ ・", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
     // 10 十枚落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・ ・v玉 ・ ・ ・ ・",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・ ・v玉 ・ ・ ・ ・", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
     // 11 九枚落ち
-    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・ ・v玉v金 ・ ・ ・",
-                             " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
+    MAROVAN_HANDICAP_DIAGRAM(" ・ ・ ・ ・v玉v金 ・ ・ ・", " ・ ・ ・ ・ ・ ・ ・ ・ ・"),
 };
 
 #undef MAROVAN_HANDICAP_DIAGRAM
@@ -99,7 +90,8 @@ int SetHandicap(CBoard& board, int handicap) {
     if (handicap != 0) return BoardInit(board, kHandicapDiagram[handicap]);
     board.m_nKomaNum = 0;
     for (const StartPiece& p : kHirate) {
-        board.m_Koma[board.m_nKomaNum++] = CKoma{p.kind, p.owner, static_cast<uint8_t>(SquareIndex(p.x, p.y)), 0};
+        board.m_Koma[board.m_nKomaNum++] =
+            CKoma{p.kind, p.owner, static_cast<uint8_t>(SquareIndex(p.x, p.y)), 0};
     }
     board.m_nTesuu = 0;
     board.m_nSide = 0;

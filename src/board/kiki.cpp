@@ -16,11 +16,13 @@ void CBoard::DeleteKikiList(int owner, int sq, int id) {
     int i = 0;
     while (i < listed && list[i] != id) ++i;
     if (i == listed) {
-        std::string text = Format("DeleteKikiList(): 利きが登録されていません  ki:%d KikiNum:%d\r\n", id, n + 1);
+        std::string text =
+            Format("DeleteKikiList(): 利きが登録されていません  ki:%d KikiNum:%d\r\n", id, n + 1);
         text += Format("駒:%s\r\n", GetKomaText(m_Koma[id]).c_str());
         text += GetBoardDiagram(*this, false);
         text += "利き駒:";
-        for (int j = 0; j < listed; ++j) text += Format("%s(%d) ", GetKomaText(m_Koma[list[j]]).c_str(), list[j]);
+        for (int j = 0; j < listed; ++j)
+            text += Format("%s(%d) ", GetKomaText(m_Koma[list[j]]).c_str(), list[j]);
         text += "----------------------------------------------------\r\n\r\n";
         OutputError(text);
         m_bKikiError = 1;
@@ -49,7 +51,8 @@ void CBoard::RemoveStep(int id, int owner, int t) {
 // Removes a piece's entries from t onwards along a line, up to its first square without one.
 void CBoard::RemoveBackedFrom(int id, int owner, int t, int off) {
     while (m_Board[t] != kOffBoard && m_pKomaKiki[id][t] != 0) {
-        if (m_pKomaKiki[id][t] < 128) J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] - 1));
+        if (m_pKomaKiki[id][t] < 128)
+            J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] - 1));
         RemoveStep(id, owner, t);
         t += off;
     }
@@ -65,8 +68,10 @@ void CBoard::AddKiki(int id, int pos, bool add) {
         int t = pos + off;
         if (kMovePower[cls][d] == 1) {
             if (m_Board[t] == kOffBoard) continue;
-            if (add) AddStep(id, owner, t);
-            else RemoveStep(id, owner, t);
+            if (add)
+                AddStep(id, owner, t);
+            else
+                RemoveStep(id, owner, t);
             continue;
         }
         for (; m_Board[t] != kOffBoard; t += off) {
@@ -83,7 +88,8 @@ void CBoard::AddKiki(int id, int pos, bool add) {
                 if (CodeOwner(m_BoardInfo[t]) == owner) ExtendBacked(id, t, d);
             } else {
                 const int next = t + off;
-                if (m_Board[next] != kOffBoard && m_pKomaKiki[id][next] != 0) RemoveBackedFrom(id, owner, next, off);
+                if (m_Board[next] != kOffBoard && m_pKomaKiki[id][next] != 0)
+                    RemoveBackedFrom(id, owner, next, off);
             }
             break;
         }
@@ -161,7 +167,8 @@ void CBoard::OnPlaced(int sq) {
     for (int i = 0; i < n; ++i) {
         const SliderLine l = LineThrough(*this, ids[i], sq);
         const int next = sq + l.off;
-        if (m_Board[next] != kOffBoard && m_pKomaKiki[l.id][next] != 0) RemoveBackedFrom(l.id, l.owner, next, l.off);
+        if (m_Board[next] != kOffBoard && m_pKomaKiki[l.id][next] != 0)
+            RemoveBackedFrom(l.id, l.owner, next, l.off);
         if (CodeOwner(m_BoardInfo[sq]) != l.owner) continue;
         if (l.backed) {
             // The line goes on through the new piece only if the piece behind it slides this way.
@@ -192,7 +199,8 @@ void CBoard::OnVacated(int sq) {
             if (old == 0) {
                 AddAttacker(owner, t, a);
             }
-            if (old == 0 || old >= 128) J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] + 1));
+            if (old == 0 || old >= 128)
+                J(&m_pTobiKiki[owner][t], static_cast<uint8_t>(m_pTobiKiki[owner][t] + 1));
             J(&m_pKomaKiki[a][t], static_cast<uint8_t>(2 + d));
             if (m_Board[t] == kEmpty) continue;
             if (CodeOwner(m_BoardInfo[t]) == owner) ExtendBacked(a, t, d);

@@ -9,10 +9,10 @@ namespace {
 
 // What the walk knows about the checks against the side to move.
 struct CCheckInfo {
-    int m_nCount = 0;         // direct attackers of the king
-    int m_nSquare = -1;       // square of the (last found) checker
-    int m_nLine = 0;          // offset of a single sliding checker's line toward the king, else 0
-    int m_nBeyondNum = 0;     // squares behind the king on the sliding checkers' lines
+    int m_nCount = 0;      // direct attackers of the king
+    int m_nSquare = -1;    // square of the (last found) checker
+    int m_nLine = 0;       // offset of a single sliding checker's line toward the king, else 0
+    int m_nBeyondNum = 0;  // squares behind the king on the sliding checkers' lines
     int m_nBeyond[8] = {};
 
     bool IsBeyond(int sq) const {
@@ -99,7 +99,8 @@ private:
                     const uint8_t c = b.m_Board[to];
                     if (c == kOffBoard) break;
                     if (c != kEmpty) {
-                        if (CodeOwner(b.m_BoardInfo[to]) != m_me && Emit(from, to, k.m_nKind, k.m_bNari)) return true;
+                        if (CodeOwner(b.m_BoardInfo[to]) != m_me && Emit(from, to, k.m_nKind, k.m_bNari))
+                            return true;
                         break;
                     }
                     if (Emit(from, to, k.m_nKind, k.m_bNari)) return true;
@@ -127,7 +128,8 @@ private:
     // piece never answers a check: its line and the check's meet only at the king.
     bool MovesTo(int sq) {
         const CBoard& b = m_b;
-        const int n = b.m_pKiki[m_me][sq] < CBoard::kKikiListSize ? b.m_pKiki[m_me][sq] : CBoard::kKikiListSize;
+        const int n =
+            b.m_pKiki[m_me][sq] < CBoard::kKikiListSize ? b.m_pKiki[m_me][sq] : CBoard::kKikiListSize;
         for (int i = 0; i < n; ++i) {
             const int id = b.m_pKikiKomaList[m_me][sq][i];
             if (!IsDirectEntry(b.m_pKomaKiki[id][sq])) continue;
@@ -157,7 +159,8 @@ private:
     bool Drops() {
         const CBoard& b = m_b;
         const int* hand = b.m_nMochigomaNum[m_me];
-        if (!(hand[kRook] | hand[kBishop] | hand[kGold] | hand[kSilver] | hand[kKnight] | hand[kLance] | hand[kPawn])) {
+        if (!(hand[kRook] | hand[kBishop] | hand[kGold] | hand[kSilver] | hand[kKnight] | hand[kLance] |
+              hand[kPawn])) {
             return false;
         }
         if constexpr (Sink::kCounting) {
@@ -246,7 +249,8 @@ struct CFindSink {
     CSST& m_want;
     bool m_bFound = false;
     bool Board(const CBoard& b, int from, int to, bool promote) {
-        if (m_want.m_nSrcPos != from || m_want.m_nAfterPos != to || m_want.m_bAfterNari != (promote ? 1 : 0)) {
+        if (m_want.m_nSrcPos != from || m_want.m_nAfterPos != to ||
+            m_want.m_bAfterNari != (promote ? 1 : 0)) {
             return false;
         }
         m_want = MakeBoardMove(b, from, to, promote);
@@ -254,7 +258,8 @@ struct CFindSink {
         return true;
     }
     bool Drop(const CBoard& b, int kind, int to) {
-        if (!m_want.IsDrop() || m_want.m_nSrcKind != kind || m_want.m_nAfterPos != to || m_want.m_bAfterNari) {
+        if (!m_want.IsDrop() || m_want.m_nSrcKind != kind || m_want.m_nAfterPos != to ||
+            m_want.m_bAfterNari) {
             return false;
         }
         m_want = MakeDropMove(b, kind, to);

@@ -147,7 +147,8 @@ int CTsume1::Run(CSST& out, Tsume1Proof* proof) {
             const uint16_t mask = kMasks.m[kind][i];
             if (!(mask & kTsume1CheckBit) || ((blocked | mask) & kAllNeighbours) != kAllNeighbours) continue;
             if (IsDeadEnd(m_s, kind, nb[i])) continue;
-            if (Accept(MakeDropMove(m_b, kind, nb[i]), m_b.m_pTobiKiki[m_s][nb[i]] == 0, out, proof)) return 1;
+            if (Accept(MakeDropMove(m_b, kind, nb[i]), m_b.m_pTobiKiki[m_s][nb[i]] == 0, out, proof))
+                return 1;
         }
     }
 
@@ -156,8 +157,11 @@ int CTsume1::Run(CSST& out, Tsume1Proof* proof) {
         const int knightSq[2] = {kp - DirOffset(8, m_s), kp - DirOffset(9, m_s)};
         if (m_b.m_nMochigomaNum[m_s][kKnight] > 0) {
             for (const int sq : knightSq) {
-                if (!OnBoard(sq) || m_b.m_Board[sq] != kEmpty || kikiT[sq] != 0 || IsDeadEnd(m_s, kKnight, sq)) continue;
-                if (Accept(MakeDropMove(m_b, kKnight, sq), m_b.m_pTobiKiki[m_s][sq] == 0, out, proof)) return 1;
+                if (!OnBoard(sq) || m_b.m_Board[sq] != kEmpty || kikiT[sq] != 0 ||
+                    IsDeadEnd(m_s, kKnight, sq))
+                    continue;
+                if (Accept(MakeDropMove(m_b, kKnight, sq), m_b.m_pTobiKiki[m_s][sq] == 0, out, proof))
+                    return 1;
             }
         }
         for (const int sq : knightSq) {
@@ -184,7 +188,8 @@ int CTsume1::Run(CSST& out, Tsume1Proof* proof) {
         if (id != kEmpty && m_b.m_BoardInfo[pawnSq] == PieceCode(m_s, 0, kPawn) && EmptyOrDefender(front) &&
             kikiS[front] >= 2 && kikiT[front] == 1) {
             const bool promote = InZone(m_s, front);
-            const uint16_t cover = promote ? kMasks.m[kGold][0] : static_cast<uint16_t>(kTsume1CheckBit | 1u << 6);
+            const uint16_t cover =
+                promote ? kMasks.m[kGold][0] : static_cast<uint16_t>(kTsume1CheckBit | 1u << 6);
             if (((blocked | cover) & kAllNeighbours) == kAllNeighbours &&
                 Accept(MakeBoardMove(m_b, pawnSq, front, promote), false, out, proof)) {
                 return 1;
@@ -193,7 +198,8 @@ int CTsume1::Run(CSST& out, Tsume1Proof* proof) {
     }
 
     // 5. A king on its first rank: any piece onto the square in front of it, held by one more piece.
-    if (FarRow(m_s, kp) == 0 && OnBoard(front) && EmptyOrDefender(front) && kikiS[front] == 2 && kikiT[front] == 1) {
+    if (FarRow(m_s, kp) == 0 && OnBoard(front) && EmptyOrDefender(front) && kikiS[front] == 2 &&
+        kikiT[front] == 1) {
         uint8_t attackers[2] = {m_b.m_pKikiKomaList[m_s][front][0], m_b.m_pKikiKomaList[m_s][front][1]};
         for (const uint8_t a : attackers) {
             const CKoma& k = m_b.m_Koma[a];

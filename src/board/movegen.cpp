@@ -216,7 +216,8 @@ int CSSTGen::SelectiveMin() const {
 int CSSTGen::HashDeductPoint(CBoard& board, const CSST& m) const {
     const CSST* last = m_Param.m_pLastSST;
     const bool safeRecapture = IsRealMove(last) && m.IsOrdinary() && m.m_nGetIndex == last->m_nSrcIndex &&
-                               m.m_nAfterPos == last->m_nAfterPos && board.m_pKiki[m_nSide ^ 1][m.m_nAfterPos] == 0;
+                               m.m_nAfterPos == last->m_nAfterPos &&
+                               board.m_pKiki[m_nSide ^ 1][m.m_nAfterPos] == 0;
     int d;
     if (m_Param.m_bInCheck) {
         d = safeRecapture ? 7 : 11;
@@ -244,7 +245,8 @@ void CSSTGen::GenCache(CBoard& board, bool tsumeCell) {
     CSST m;
     if (!cell->ToMove(board, m)) {
         // The defence table matches boards with other hands on purpose; that is no error.
-        if (tsumeCell && cell->m_nMode == kCacheTsumeUke && board.m_nMochigomaPack != cell->m_nMochigomaPack) return;
+        if (tsumeCell && cell->m_nMode == kCacheTsumeUke && board.m_nMochigomaPack != cell->m_nMochigomaPack)
+            return;
         OutputError(std::string(kStars) +
                     (tsumeCell ? "CSSTGen::GenCacheTsume() で指し手生成エラー ************************ \r\n"
                                : "CSSTGen::GenCache() で指し手生成エラー ************************ \r\n") +
@@ -467,12 +469,14 @@ void CSSTGen::GenThreatAnswers(CBoard& board) {
     const int me = m_nSide, opp = me ^ 1;
     const int dest = t.m_nAfterPos;
     const bool empty = board.m_Board[dest] == kEmpty;
-    if (t.IsDrop() && empty && board.m_pKiki[me][dest] >= board.m_pKiki[opp][dest]) GenDropsOn(board, dest, m_List);
+    if (t.IsDrop() && empty && board.m_pKiki[me][dest] >= board.m_pKiki[opp][dest])
+        GenDropsOn(board, dest, m_List);
     if (empty && board.m_pKiki[me][dest] > board.m_pKiki[opp][dest]) GenMovesTo(board, dest, m_List);
     if (!t.IsDrop() && IsBoardSquare(t.m_nSrcPos) && board.m_pKiki[opp][t.m_nSrcPos] == 0) {
         GenMovesTo(board, t.m_nSrcPos, m_List);
     }
-    if (!empty && CodeOwner(board.m_BoardInfo[dest]) == me) GenPieceMoves(board, board.m_Board[dest], m_List, false);
+    if (!empty && CodeOwner(board.m_BoardInfo[dest]) == me)
+        GenPieceMoves(board, board.m_Board[dest], m_List, false);
 }
 
 void CSSTGen::GenFollowUpCaptures(CBoard& board) {
@@ -489,7 +493,8 @@ void CSSTGen::GenFollowUpCaptures(CBoard& board) {
         const CSST& m = m_List[i];
         if (!m.IsCapture() || m.m_nGetKind == kKing) continue;
         const int to = m.m_nAfterPos;
-        if (board.m_pKiki[opp][to] == 0 || kBoardValue[m.m_bGetNari][m.m_nGetKind] > PieceValue(k)) m_List[n++] = m;
+        if (board.m_pKiki[opp][to] == 0 || kBoardValue[m.m_bGetNari][m.m_nGetKind] > PieceValue(k))
+            m_List[n++] = m;
     }
     m_List.m_nSize = n;
 }
@@ -507,7 +512,8 @@ void CSSTGen::GenCaptures(CBoard& board, bool selective) {
             const int n = std::min<int>(board.m_pKiki[me][sq], CBoard::kKikiListSize);
             for (int i = 0; i < n; ++i) {
                 const int a = board.m_pKikiKomaList[me][sq][i];
-                if (IsDirectEntry(board.m_pKomaKiki[a][sq]) && board.m_Koma[a].m_nKind > k.m_nKind) cheaper = true;
+                if (IsDirectEntry(board.m_pKomaKiki[a][sq]) && board.m_Koma[a].m_nKind > k.m_nKind)
+                    cheaper = true;
             }
             if (!cheaper) continue;
         }
@@ -540,7 +546,8 @@ void CSSTGen::GenDefensiveDrops(CBoard& board) {
         const uint8_t c = board.m_Board[t];
         if (c == kOffBoard || board.m_pKiki[opp][t] == 0) continue;
         const int mine = board.m_pKiki[me][t], theirs = board.m_pKiki[opp][t];
-        const bool weak = c == kEmpty ? theirs >= mine : CodeOwner(board.m_BoardInfo[t]) == me && theirs > mine;
+        const bool weak =
+            c == kEmpty ? theirs >= mine : CodeOwner(board.m_BoardInfo[t]) == me && theirs > mine;
         if (weak) GenAttackingDrops(board, t, m_List, true);
     }
 }

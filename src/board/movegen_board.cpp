@@ -132,7 +132,8 @@ void GenAllMoves(CBoard& b, CSSTBase& out, bool inCheck) {
 void GenAllDrops(CBoard& b, CSSTBase& out, bool selective, bool inCheck) {
     const int me = b.m_nSide, opp = me ^ 1;
     const int* hand = b.m_nMochigomaNum[me];
-    if (!(hand[kRook] | hand[kBishop] | hand[kGold] | hand[kSilver] | hand[kKnight] | hand[kLance] | hand[kPawn])) {
+    if (!(hand[kRook] | hand[kBishop] | hand[kGold] | hand[kSilver] | hand[kKnight] | hand[kLance] |
+          hand[kPawn])) {
         return;
     }
     for (int kind = kRook; kind <= kPawn; ++kind) {

@@ -147,7 +147,8 @@ bool IsValidInPosition(const CBoard& b, CSST& m) {
     const int to = m.m_nAfterPos;
     if (m.m_nSrcOwner != me || m.m_nSrcIndex >= b.m_nKomaNum || !IsBoardSquare(to)) return false;
     const CKoma& k = b.m_Koma[m.m_nSrcIndex];
-    if (k.m_nOwner != me || k.m_nKind != m.m_nSrcKind || k.m_nPos != m.m_nSrcPos || k.m_bNari != m.m_bSrcNari) {
+    if (k.m_nOwner != me || k.m_nKind != m.m_nSrcKind || k.m_nPos != m.m_nSrcPos ||
+        k.m_bNari != m.m_bSrcNari) {
         return false;
     }
     if (m.IsDrop()) {
@@ -167,7 +168,8 @@ bool IsValidInPosition(const CBoard& b, CSST& m) {
     }
     if (k.m_nKind == kKing && b.m_pKiki[opp][to] != 0) return false;
     if (m.m_bAfterNari) {
-        if (k.m_bNari || !CanPromote(k.m_nKind) || (!InZoneOf(me, to) && !InZoneOf(me, k.m_nPos))) return false;
+        if (k.m_bNari || !CanPromote(k.m_nKind) || (!InZoneOf(me, to) && !InZoneOf(me, k.m_nPos)))
+            return false;
     } else if (!k.m_bNari && IsDeadEnd(me, k.m_nKind, to)) {
         return false;
     }

@@ -65,7 +65,8 @@ uint64_t Perft(CBoard& board, int depth, PerftGen gen) {
     return gen == PerftGen::kLegal ? PerftLegal(board, depth) : PerftSearch(board, depth);
 }
 
-uint64_t PerftDivide(CBoard& board, int depth, PerftGen gen, const std::function<void(const CSST&, uint64_t)>& each) {
+uint64_t PerftDivide(CBoard& board, int depth, PerftGen gen,
+                     const std::function<void(const CSST&, uint64_t)>& each) {
     if (depth < 1) return 1;
     CSSTList600 list;
     if (gen == PerftGen::kLegal) {

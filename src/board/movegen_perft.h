@@ -16,6 +16,7 @@ enum class PerftGen {
 uint64_t Perft(CBoard& board, int depth, PerftGen gen);
 
 // The same per root move: calls `each` with the move and its count, returns the sum.
-uint64_t PerftDivide(CBoard& board, int depth, PerftGen gen, const std::function<void(const CSST&, uint64_t)>& each);
+uint64_t PerftDivide(CBoard& board, int depth, PerftGen gen,
+                     const std::function<void(const CSST&, uint64_t)>& each);
 
 }  // namespace marovan

@@ -26,8 +26,10 @@ bool Same(const CSST* ref, const CSST& m) { return ref != nullptr && ref->IsVali
 // The move stored in a table cell, compared without rebuilding it (no report for a cell that does not
 // fit; phase 0 already had its say).
 bool IsCellMove(const CCacheCell* cell, const CSST& m) {
-    if (cell == nullptr || !cell->IsValid() || !cell->HasMove() || cell->m_nAfterPos == kNoSquare) return false;
-    if (m.m_nSrcKind != cell->m_nSrcKind || m.m_nSrcPos != cell->m_nSrcPos || m.m_nAfterPos != cell->m_nAfterPos) {
+    if (cell == nullptr || !cell->IsValid() || !cell->HasMove() || cell->m_nAfterPos == kNoSquare)
+        return false;
+    if (m.m_nSrcKind != cell->m_nSrcKind || m.m_nSrcPos != cell->m_nSrcPos ||
+        m.m_nAfterPos != cell->m_nAfterPos) {
         return false;
     }
     if (m.m_bAfterNari != ((cell->m_nFlags & kCacheFlagAfterNari) != 0 ? 1 : 0)) return false;
@@ -148,7 +150,8 @@ void CSSTGen::ScoreCheckMoves(CBoard& board) {
         s += m.NariAfter() ? kNari[m.m_nSrcKind] : kPlain[m.m_nSrcKind];
         if (oking >= 0) {
             if (m.m_nAfterPos == oking + DirOffset(1, opp)) s += 7;
-            if (m.m_nAfterPos == oking + DirOffset(0, opp) || m.m_nAfterPos == oking + DirOffset(2, opp)) s += 5;
+            if (m.m_nAfterPos == oking + DirOffset(0, opp) || m.m_nAfterPos == oking + DirOffset(2, opp))
+                s += 5;
         }
         if (m.IsDrop()) s += 7;
         m.m_nScore = static_cast<int16_t>(s);
@@ -206,7 +209,8 @@ void CSSTGen::ScoreEvasions(CBoard& board) {
             s = x;
             if (m.m_nSrcKind == kKing) {
                 s += m.m_nAfterPos == m.m_nSrcPos + DirOffset(6, me) ? -11 : 5;
-                s += KingFreedom(board, me, m.m_nAfterPos, m.m_nSrcPos) - KingFreedom(board, me, m.m_nSrcPos, -1);
+                s += KingFreedom(board, me, m.m_nAfterPos, m.m_nSrcPos) -
+                     KingFreedom(board, me, m.m_nSrcPos, -1);
             } else if (board.m_pKiki[me][m.m_nAfterPos] >= 2) {
                 s += 4;
             }
@@ -239,7 +243,8 @@ CSST CSSTGen::NextForTsumeUke(CBoard& board) {
         if (!m_bGenerated) {
             m_List.Clear();
             if (!GenSSTList(board)) {
-                OutputError("CSSTGen::GenSSTListForTsumeUke() で指し手生成エラー ********************** \r\n");
+                OutputError(
+                    "CSSTGen::GenSSTListForTsumeUke() で指し手生成エラー ********************** \r\n");
                 GenEvasions(board, m_List, m_Param.m_nPly >= 6);
                 m_bGenerated = true;
             }

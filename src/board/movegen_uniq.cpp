@@ -13,12 +13,14 @@ namespace {
 // A destination off the board would alias another move's bit: it counts as an overflow too.
 int UniqBit(const CSST& m) {
     if (!IsBoardSquare(m.m_nAfterPos)) return CSSTUniq::kBits;
-    return m.m_nSrcIndex * 162 + (RankRow(m.m_nAfterPos) * 9 + FileColumn(m.m_nAfterPos)) * 2 + m.m_bAfterNari;
+    return m.m_nSrcIndex * 162 + (RankRow(m.m_nAfterPos) * 9 + FileColumn(m.m_nAfterPos)) * 2 +
+           m.m_bAfterNari;
 }
 
 std::string MemberLine(const CSST& m) {
     return Format(
-        "m_nSrcIndex:%d m_nSrcKind:%d m_nSrcOwner:%d m_nSrcPos:%d m_bSrcNari:%d m_nAfterPos:%d m_bAfterNari:%d "
+        "m_nSrcIndex:%d m_nSrcKind:%d m_nSrcOwner:%d m_nSrcPos:%d m_bSrcNari:%d m_nAfterPos:%d "
+        "m_bAfterNari:%d "
         "m_nGetIndex:%d m_nGetKind:%d m_bGetNari:%d m_nStatus:%d\r\n",
         m.m_nSrcIndex, m.m_nSrcKind, m.m_nSrcOwner, m.m_nSrcPos, m.m_bSrcNari, m.m_nAfterPos, m.m_bAfterNari,
         m.m_nGetIndex, m.m_nGetKind, m.m_bGetNari, m.m_nStatus);

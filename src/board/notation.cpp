@@ -30,17 +30,20 @@ constexpr const char* kSpecialText[12] = {"",          "パス     ", "投了   
                                           "持将棋   ", "千日手   ", "詰み     ", "切れ負け ",
                                           "反則勝ち ", "入玉勝ち ", "引き分け ", "反則負け "};
 // Words of the KIF and marked texts, by status.
-constexpr const char* kSpecialWord[12] = {"",       "パス",     "投了",     "中断",     "持将棋",   "千日手",
-                                          "詰み",   "切れ負け", "反則勝ち", "入玉勝ち", "引き分け", "反則負け"};
+constexpr const char* kSpecialWord[12] = {"",     "パス",     "投了",     "中断",     "持将棋",   "千日手",
+                                          "詰み", "切れ負け", "反則勝ち", "入玉勝ち", "引き分け", "反則負け"};
 // KI2 writes the declaration win and the draw as 持将棋.
 constexpr const char* kKI2Word[12] = {"",     "パス",     "投了",     "中断",   "持将棋", "千日手",
                                       "詰み", "切れ負け", "反則勝ち", "持将棋", "持将棋", "反則負け"};
-constexpr const char* kCSAWord[12] = {"",       "%PASS",    "%TORYO", "%CHUDAN", "%JISHOGI",  "%SENNICHITE",
-                                      "%TSUMI", "%TIME_UP", "%ERROR", "%KACHI",  "%HIKIWAKE", "%ILLEGAL_MOVE"};
+constexpr const char* kCSAWord[12] = {"",         "%PASS",       "%TORYO",    "%CHUDAN",
+                                      "%JISHOGI", "%SENNICHITE", "%TSUMI",    "%TIME_UP",
+                                      "%ERROR",   "%KACHI",      "%HIKIWAKE", "%ILLEGAL_MOVE"};
 
 const char* SideMark(const CSST& move) { return move.m_nSrcOwner == 0 ? "▲" : "△"; }
 
-const char* Letter(const CSST& move) { return kPieceLetter[MoveClass(move.m_bSrcNari, move.m_nSrcKind) & 15]; }
+const char* Letter(const CSST& move) {
+    return kPieceLetter[MoveClass(move.m_bSrcNari, move.m_nSrcKind) & 15];
+}
 
 // "歩76-77" / "銀55-打" without the promotion mark.
 std::string MoveBody(const CSST& move) {
@@ -166,7 +169,8 @@ bool IsPawnDropMateMove(CBoard& b, const CSST& m) {
     const int side = m.m_nSrcOwner, to = m.m_nAfterPos;
     const CKoma* king = b.King(side ^ 1);
     if (king == nullptr || !king->OnBoard() || to + DirOffset(1, side) != king->m_nPos) return false;
-    if (b.m_Board[to] != kEmpty || b.m_nFuFile[side][FileColumn(to)] || IsDeadEnd(side, kPawn, to)) return false;
+    if (b.m_Board[to] != kEmpty || b.m_nFuFile[side][FileColumn(to)] || IsDeadEnd(side, kPawn, to))
+        return false;
     const CSST drop = MakeDropMove(b, kPawn, to);
     const CUndoInfo u = b.SaveUndo();
     b.Move(drop);
@@ -221,7 +225,8 @@ std::string GetKIFString(const CSST& move) {
         const int to = move.m_nAfterPos;
         text = std::string(kFullDigit[SquareX(to)]) + kFullDigit[SquareY(to)] + Letter(move);
         if (move.m_bAfterNari) text += "成";
-        text += move.IsDrop() ? std::string("打") : Format("(%d%d)", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
+        text += move.IsDrop() ? std::string("打")
+                              : Format("(%d%d)", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
     } else if (move.m_nStatus <= kStatusFoulLose) {
         text = kSpecialWord[move.m_nStatus];
     } else {
@@ -274,8 +279,9 @@ std::string GetLineString(const CSSTBase& moves, const CBoard& board, const CSST
 std::string GetCSA(const CSST& move) {
     if (move.IsValid() && move.m_nStatus == kStatusMove) {
         const int to = move.m_nAfterPos;
-        const std::string from =
-            move.IsDrop() ? std::string("00") : Format("%d%d", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
+        const std::string from = move.IsDrop()
+                                     ? std::string("00")
+                                     : Format("%d%d", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
         return Format("%s%s%d%d%s", move.m_nSrcOwner == 0 ? "+" : "-", from.c_str(), SquareX(to), SquareY(to),
                       kCSAName[MoveClass(move.NariAfter(), move.m_nSrcKind) & 15]);
     }
@@ -286,19 +292,32 @@ std::string GetCSA(const CSST& move) {
 
 const char* CsaReadResultText(CsaReadResult result) {
     switch (result) {
-        case CsaReadResult::kOk: return "OK";
-        case CsaReadResult::kBadSign: return "先頭が+、-、%のどれでもない";
-        case CsaReadResult::kTooShort: return "指し手が短すぎる";
-        case CsaReadResult::kBadPieceName: return "駒名が不正";
-        case CsaReadResult::kBadSquare: return "升目が不正";
-        case CsaReadResult::kWrongSide: return "手番が違う";
-        case CsaReadResult::kNoPiece: return "移動元に自分の駒が無い";
-        case CsaReadResult::kNotInHand: return "その駒は持ち駒に無い";
-        case CsaReadResult::kNameMismatch: return "駒名が移動元の駒と合わない";
-        case CsaReadResult::kIllegal: return "指せない手";
-        case CsaReadResult::kPawnDropMate: return "打ち歩詰め";
-        case CsaReadResult::kBadTrailer: return "指し手の後ろが不正";
-        case CsaReadResult::kBadKeyword: return "不明な%コマンド";
+        case CsaReadResult::kOk:
+            return "OK";
+        case CsaReadResult::kBadSign:
+            return "先頭が+、-、%のどれでもない";
+        case CsaReadResult::kTooShort:
+            return "指し手が短すぎる";
+        case CsaReadResult::kBadPieceName:
+            return "駒名が不正";
+        case CsaReadResult::kBadSquare:
+            return "升目が不正";
+        case CsaReadResult::kWrongSide:
+            return "手番が違う";
+        case CsaReadResult::kNoPiece:
+            return "移動元に自分の駒が無い";
+        case CsaReadResult::kNotInHand:
+            return "その駒は持ち駒に無い";
+        case CsaReadResult::kNameMismatch:
+            return "駒名が移動元の駒と合わない";
+        case CsaReadResult::kIllegal:
+            return "指せない手";
+        case CsaReadResult::kPawnDropMate:
+            return "打ち歩詰め";
+        case CsaReadResult::kBadTrailer:
+            return "指し手の後ろが不正";
+        case CsaReadResult::kBadKeyword:
+            return "不明な%コマンド";
     }
     return "";
 }
@@ -306,7 +325,8 @@ const char* CsaReadResultText(CsaReadResult result) {
 CsaReadResult ReadCSAMove(std::string_view text, CBoard& board, CSST& move, int* seconds) {
     move = CSST::Invalid();
     if (seconds) *seconds = 0;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
     if (text.empty()) return CsaReadResult::kBadSign;
     const int side = board.m_nSide;
 
@@ -318,7 +338,8 @@ CsaReadResult ReadCSAMove(std::string_view text, CBoard& board, CSST& move, int*
             if (!rest.empty() && rest[0] != ',') continue;  // a longer word, e.g. "%TORYOX"
             const CsaReadResult r = ReadCSATrailer(rest, seconds);
             if (r != CsaReadResult::kOk) return r;
-            move = status == kStatusPass ? CSST::Pass(side) : CSST::Special(side, static_cast<SSTStatus>(status));
+            move = status == kStatusPass ? CSST::Pass(side)
+                                         : CSST::Special(side, static_cast<SSTStatus>(status));
             return CsaReadResult::kOk;
         }
         return CsaReadResult::kBadKeyword;
@@ -344,12 +365,14 @@ CsaReadResult ReadCSAMove(std::string_view text, CBoard& board, CSST& move, int*
     const int to = SquareIndex(text[3] - '0', text[4] - '0');
     CSST m;
     if (drop) {
-        if (name >= 8 || name == kKing || board.m_nMochigomaNum[side][name] == 0) return CsaReadResult::kNotInHand;
+        if (name >= 8 || name == kKing || board.m_nMochigomaNum[side][name] == 0)
+            return CsaReadResult::kNotInHand;
         m = MakeDropMove(board, name, to);
     } else {
         const int from = SquareIndex(text[1] - '0', text[2] - '0');
         const int id = board.m_Board[from];
-        if (id == kEmpty || id == kOffBoard || board.m_Koma[id].m_nOwner != side) return CsaReadResult::kNoPiece;
+        if (id == kEmpty || id == kOffBoard || board.m_Koma[id].m_nOwner != side)
+            return CsaReadResult::kNoPiece;
         const CKoma& k = board.m_Koma[id];
         // The name is the piece after the move: a promoted piece keeps its promoted name.
         bool promote = false;
@@ -408,8 +431,10 @@ bool ReadMoveString(std::string_view text, const CBoard& board, CSST& move) {
     const bool ownTarget = target != kEmpty && board.m_Koma[target].m_nOwner == side;
     if (from == kInHand) {
         // Only what keeps the board sound: a piece in hand, a free square, no second pawn on a file.
-        if (nari || promote || kind == kKing || board.m_nMochigomaNum[side][kind] == 0 || target != kEmpty) return fail();
-        if (IsDeadEnd(side, kind, to) || (kind == kPawn && board.m_nFuFile[side][FileColumn(to)])) return fail();
+        if (nari || promote || kind == kKing || board.m_nMochigomaNum[side][kind] == 0 || target != kEmpty)
+            return fail();
+        if (IsDeadEnd(side, kind, to) || (kind == kPawn && board.m_nFuFile[side][FileColumn(to)]))
+            return fail();
         move = MakeDropMove(board, kind, to);
         return true;
     }

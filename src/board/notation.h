@@ -12,7 +12,8 @@
 namespace marovan {
 
 // The internal text used in logs and lists ("歩76-77  "), with optional score, deduct points and phase.
-std::string GetString(const CSST& move, bool withScore = false, bool withDeduct = false, bool withPhase = false);
+std::string GetString(const CSST& move, bool withScore = false, bool withDeduct = false,
+                      bool withPhase = false);
 // "▲歩76-77 ", "△パス ", "△無効 ": the internal text with the mover's mark, no filler.
 std::string GetMarkedString(const CSST& move);
 // The KIF move-list text, 12 CP932 bytes: "７６歩(77)  ", "５５銀打    ".
@@ -29,18 +30,18 @@ std::string GetCSA(const CSST& move);
 // Why a CSA move text was refused.
 enum class CsaReadResult : uint8_t {
     kOk,
-    kBadSign,        // first byte is not "+", "-" or "%"
-    kTooShort,       // fewer than seven bytes
-    kBadPieceName,   // not one of the CSA piece names, or "--"
-    kBadSquare,      // a square digit outside 1..9
-    kWrongSide,      // the sign is not the side to move
-    kNoPiece,        // the source square holds no piece of the mover
-    kNotInHand,      // a drop of a promoted piece or of a kind the mover does not hold
-    kNameMismatch,   // the name is neither the piece nor the piece promoted on this move
-    kIllegal,        // no legal move of the position (check left, compulsory promotion, ...)
-    kPawnDropMate,   // a pawn drop that mates
-    kBadTrailer,     // something other than ",T<seconds>" or a comment after the move
-    kBadKeyword,     // "%" with an unknown word
+    kBadSign,       // first byte is not "+", "-" or "%"
+    kTooShort,      // fewer than seven bytes
+    kBadPieceName,  // not one of the CSA piece names, or "--"
+    kBadSquare,     // a square digit outside 1..9
+    kWrongSide,     // the sign is not the side to move
+    kNoPiece,       // the source square holds no piece of the mover
+    kNotInHand,     // a drop of a promoted piece or of a kind the mover does not hold
+    kNameMismatch,  // the name is neither the piece nor the piece promoted on this move
+    kIllegal,       // no legal move of the position (check left, compulsory promotion, ...)
+    kPawnDropMate,  // a pawn drop that mates
+    kBadTrailer,    // something other than ",T<seconds>" or a comment after the move
+    kBadKeyword,    // "%" with an unknown word
 };
 // A short text of the refusal, for messages.
 const char* CsaReadResultText(CsaReadResult result);

@@ -20,16 +20,10 @@ namespace marovan {
 
 namespace {
 
-int Trunc(double v) {
-    return static_cast<int>(v);
-}
+int Trunc(double v) { return static_cast<int>(v); }
 
-int Value(int nari, int kind) {
-    return kBoardValue[nari ? 1 : 0][kind];
-}
-int Value(const CKoma& k) {
-    return kBoardValue[k.m_bNari][k.m_nKind];
-}
+int Value(int nari, int kind) { return kBoardValue[nari ? 1 : 0][kind]; }
+int Value(const CKoma& k) { return kBoardValue[k.m_bNari][k.m_nKind]; }
 
 // Next to each other: one step of a king apart.
 bool Adjacent(int a, int b) {

@@ -24,7 +24,9 @@ constexpr const char* kColumnHeader = "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n
 constexpr const char* kFrame = "+---------------------------+\r\n";
 
 // Letter of a piece with the king always 玉.
-const char* DiagramLetter(int nari, int kind) { return kind == kKing ? "玉" : kKomaLetter[MoveClass(nari, kind)]; }
+const char* DiagramLetter(int nari, int kind) {
+    return kind == kKing ? "玉" : kKomaLetter[MoveClass(nari, kind)];
+}
 
 std::string KanjiCount(int n) {
     static const char* const kDigit[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -34,7 +36,8 @@ std::string KanjiCount(int n) {
 }
 
 std::string HandLine(const CBoard& b, int side, bool even) {
-    std::string line = side == 1 ? (even ? "後手の持駒：" : "上手の持駒：") : (even ? "先手の持駒：" : "下手の持駒：");
+    std::string line =
+        side == 1 ? (even ? "後手の持駒：" : "上手の持駒：") : (even ? "先手の持駒：" : "下手の持駒：");
     for (int kind = 0; kind < kKindNum; ++kind) {
         const int n = b.m_nMochigomaNum[side][kind];
         if (n == 0) continue;
@@ -280,7 +283,8 @@ int ReadDiagramHand(CPieceSink& sink, std::string_view h, int side) {
                     break;
                 }
             }
-            if (count == 0) return Fail(side == 0 ? "先手の持駒で駒数が未定義\r\n" : "後手の持駒で駒数が未定義\r\n");
+            if (count == 0)
+                return Fail(side == 0 ? "先手の持駒で駒数が未定義\r\n" : "後手の持駒で駒数が未定義\r\n");
         }
         for (int n = 0; n < count; ++n) {
             if (!sink.Add(side, kind, 0, kInHand)) return Fail("[ERROR] 駒の数が40を超えています\r\n");
@@ -348,7 +352,8 @@ int BoardInit(CBoard& board, std::string_view text) {
         return true;
     });
     if (error != nullptr) return Fail(error);
-    if (!hand[0] || !hand[1] || rows != 9) return Fail("Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n");
+    if (!hand[0] || !hand[1] || rows != 9)
+        return Fail("Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n");
     if (!ReadDiagramHand(sink, *hand[0], 0) || !ReadDiagramHand(sink, *hand[1], 1)) return 0;
     return Commit(board, b);
 }
@@ -445,7 +450,8 @@ int ReadCSABoard(CBoard& board, std::string_view text) {
                     error = "盤面の駒が未定義\r\n";
                     return false;
                 }
-                if (!sink.Add(line[pos] == '-' ? 1 : 0, index & 7, index >= 8 ? 1 : 0, 38 + 17 * row + cell)) {
+                if (!sink.Add(line[pos] == '-' ? 1 : 0, index & 7, index >= 8 ? 1 : 0,
+                              38 + 17 * row + cell)) {
                     error = "駒数が40を超えた\r\n";
                     return false;
                 }
@@ -519,7 +525,8 @@ int GetHandicapNumber(const CBoard& board) {
         const HandicapKey& k = keys[h];
         if (k.side != board.m_nSide || k.hash != board.m_nHash || k.pack != board.m_nMochigomaPack) continue;
         bool same = true;
-        for (int kind = 0; kind < kKindNum; ++kind) same = same && k.hand1[kind] == board.m_nMochigomaNum[1][kind];
+        for (int kind = 0; kind < kKindNum; ++kind)
+            same = same && k.hand1[kind] == board.m_nMochigomaNum[1][kind];
         if (same) return h;
     }
     return -1;

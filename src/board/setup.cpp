@@ -29,7 +29,8 @@ void CBoard::RecalcKomaDoku() {
     int total = 0;
     for (int s = 0; s < 2; ++s) {
         const int sign = s == 0 ? 1 : -1;
-        for (int kind = 0; kind < kKindNum; ++kind) total += sign * kHandValue[kind][std::min(m_nMochigomaNum[s][kind], 18)];
+        for (int kind = 0; kind < kKindNum; ++kind)
+            total += sign * kHandValue[kind][std::min(m_nMochigomaNum[s][kind], 18)];
     }
     for (int id = 0; id < m_nKomaNum; ++id) {
         const CKoma& k = m_Koma[id];
@@ -84,7 +85,8 @@ int CBoard::SetupCore() {
         OutputError("玉が１つも無い\r\n");
         return 0;
     }
-    if (m_nKomaNum >= 2 && m_Koma[1].m_nKind == kKing && m_Koma[0].m_nOwner == 1) std::swap(m_Koma[0], m_Koma[1]);
+    if (m_nKomaNum >= 2 && m_Koma[1].m_nKind == kKing && m_Koma[0].m_nOwner == 1)
+        std::swap(m_Koma[0], m_Koma[1]);
     m_nKingID[0] = m_nKingID[1] = -1;
     for (int id = 0; id < m_nKomaNum && m_Koma[id].m_nKind == kKing; ++id) {
         if (m_nKingID[m_Koma[id].m_nOwner] < 0) m_nKingID[m_Koma[id].m_nOwner] = id;
@@ -119,7 +121,8 @@ int CBoard::SetupCore() {
     }
     for (int id = 0; id < m_nKomaNum; ++id) {
         const int kind = m_Koma[id].m_nKind;
-        if ((kind == kRook || kind == kBishop || kind == kLance) && m_nSliderNum < 8) m_nSlider[m_nSliderNum++] = id;
+        if ((kind == kRook || kind == kBishop || kind == kLance) && m_nSliderNum < 8)
+            m_nSlider[m_nSliderNum++] = id;
     }
     for (int kind = 0; kind < kKindNum; ++kind) {
         if (m_nKindCount[kind] > kFullSetCount[kind]) {
@@ -194,7 +197,8 @@ void CBoard::FillHand(int side) {
 int CBoard::Mirror() {
     for (int id = 0; id < m_nKomaNum; ++id) {
         CKoma& k = m_Koma[id];
-        if (k.OnBoard()) k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), SquareY(k.m_nPos)));
+        if (k.OnBoard())
+            k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), SquareY(k.m_nPos)));
     }
     return Setup();
 }

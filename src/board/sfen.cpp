@@ -86,7 +86,8 @@ const char* ReadSFENBoard(CBoard& b, std::string_view s) {
         if (kind < 0 || (nari && !CanPromote(kind))) return "SFENの盤面で駒が未定義\r\n";
         if (col >= 9) return "SFENの盤面の段が不正です\r\n";
         const int owner = letter >= 'a' && letter <= 'z' ? 1 : 0;
-        if (!AddPiece(b, owner, kind, nari, 38 + 17 * row + col)) return "[ERROR] 駒の数が40を超えています\r\n";
+        if (!AddPiece(b, owner, kind, nari, 38 + 17 * row + col))
+            return "[ERROR] 駒の数が40を超えています\r\n";
         ++col;
     }
     if (row != 8 || col != 9) return "SFENの盤面の段が不正です\r\n";
@@ -164,7 +165,9 @@ std::string GetSFENFields(const CBoard& b, bool countOnes) {
     return text;
 }
 
-std::string GetStandardSFEN(const CBoard& b) { return GetSFENFields(b, false) + Format(" %d", b.m_nTesuu + 1); }
+std::string GetStandardSFEN(const CBoard& b) {
+    return GetSFENFields(b, false) + Format(" %d", b.m_nTesuu + 1);
+}
 
 int ReadSFEN(CBoard& board, std::string_view text) {
     if (text.size() > kMaxSFEN) return Fail("SFENが長すぎる\r\n");
@@ -198,7 +201,8 @@ int ReadSFEN(CBoard& board, std::string_view text) {
         b.m_nTesuu = number > 0 ? number - 1 : 0;
     }
     if (!b.SetupChecked()) return 0;
-    b.m_bHirateStart = b.m_nSide == 0 && b.m_nHash == 0xEC732C7D17A3E5F5ull && b.m_nMochigomaPack == 0 ? 1 : 0;
+    b.m_bHirateStart =
+        b.m_nSide == 0 && b.m_nHash == 0xEC732C7D17A3E5F5ull && b.m_nMochigomaPack == 0 ? 1 : 0;
     board = b;
     return 1;
 }

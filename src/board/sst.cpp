@@ -30,7 +30,8 @@ void CSSTBase::Set(const CSSTBase* source) {
 
 bool CSSTBase::AddList(const CSSTBase& other) {
     if (m_nSize + other.m_nSize >= m_nCapacity) {
-        Output(Format("CSSTBase::AddList() : サイズオーバー %d+%d>=%d\r\n", m_nSize, other.m_nSize, m_nCapacity));
+        Output(Format("CSSTBase::AddList() : サイズオーバー %d+%d>=%d\r\n", m_nSize, other.m_nSize,
+                      m_nCapacity));
         return false;
     }
     std::copy(other.m_pList, other.m_pList + other.m_nSize, m_pList + m_nSize);
@@ -40,7 +41,8 @@ bool CSSTBase::AddList(const CSSTBase& other) {
 
 void CSSTBase::ToFirst(int index) {
     if (index < 0 || index >= m_nSize) {
-        OutputError(Format("＊＊＊　CSSTBase::ToFirst() ERROR!!　m_nSize:%d  nIndex:%d ＊＊＊\r\n", m_nSize, index));
+        OutputError(
+            Format("＊＊＊　CSSTBase::ToFirst() ERROR!!　m_nSize:%d  nIndex:%d ＊＊＊\r\n", m_nSize, index));
         return;
     }
     if (index == 0) return;
@@ -49,7 +51,8 @@ void CSSTBase::ToFirst(int index) {
 
 void CSSTBase::ToLast(int index) {
     if (index < 0 || index >= m_nSize) {
-        OutputError(Format("＊＊＊　CSSTBase::ToLast() ERROR!!　m_nSize:%d  nIndex:%d ＊＊＊\r\n", m_nSize, index));
+        OutputError(
+            Format("＊＊＊　CSSTBase::ToLast() ERROR!!　m_nSize:%d  nIndex:%d ＊＊＊\r\n", m_nSize, index));
         return;
     }
     std::rotate(m_pList + index, m_pList + index + 1, m_pList + m_nSize);
@@ -80,7 +83,8 @@ int CSSTBase::SortAndCut(int threshold, int minCount) {
 }
 
 void CSSTBase::RemoveByScore(int score) {
-    CSST* kept = std::remove_if(m_pList, m_pList + m_nSize, [score](const CSST& m) { return m.m_nScore == score; });
+    CSST* kept =
+        std::remove_if(m_pList, m_pList + m_nSize, [score](const CSST& m) { return m.m_nScore == score; });
     m_nSize = static_cast<int>(kept - m_pList);
 }
 

@@ -26,19 +26,19 @@ inline constexpr int16_t kNoScore = 32767;
 
 // One move, or a special record (pass, game end). Plain data, copied by value.
 struct CSST {
-    uint8_t m_nSrcIndex = 0;       // KomaID of the moving piece
-    uint8_t m_nSrcKind = 0;        // kind before the move
-    uint8_t m_nSrcOwner = kNoSide; // side that moves; 255 = invalid record
-    uint8_t m_nSrcPos = kInHand;   // source square; 255 = drop
-    uint8_t m_bSrcNari = 0;        // the piece was promoted already
+    uint8_t m_nSrcIndex = 0;        // KomaID of the moving piece
+    uint8_t m_nSrcKind = 0;         // kind before the move
+    uint8_t m_nSrcOwner = kNoSide;  // side that moves; 255 = invalid record
+    uint8_t m_nSrcPos = kInHand;    // source square; 255 = drop
+    uint8_t m_bSrcNari = 0;         // the piece was promoted already
     uint8_t m_nAfterPos = kNoSquare;
-    uint8_t m_bAfterNari = 0;      // this move promotes
-    uint8_t m_nGetIndex = 255;     // KomaID captured; 255 = none
+    uint8_t m_bAfterNari = 0;   // this move promotes
+    uint8_t m_nGetIndex = 255;  // KomaID captured; 255 = none
     uint8_t m_nGetKind = 0;
     uint8_t m_bGetNari = 0;
     uint8_t m_nStatus = kStatusMove;
     uint8_t m_nGenPhase = 0;
-    uint8_t m_nDeductPoint = 0;    // depth points searching this move costs
+    uint8_t m_nDeductPoint = 0;  // depth points searching this move costs
     uint8_t m_bLikeBook = 0;
     uint8_t m_bTsumeChecked = 0;
     int8_t m_nSennnichite = 0;
@@ -55,8 +55,8 @@ struct CSST {
     // Same move: the fields that say what is played, not the search's annotations.
     bool SameMove(const CSST& o) const {
         return m_nSrcOwner == o.m_nSrcOwner && m_nStatus == o.m_nStatus && m_nSrcPos == o.m_nSrcPos &&
-               m_nAfterPos == o.m_nAfterPos && m_bAfterNari == o.m_bAfterNari &&
-               m_nSrcKind == o.m_nSrcKind && m_bSrcNari == o.m_bSrcNari;
+               m_nAfterPos == o.m_nAfterPos && m_bAfterNari == o.m_bAfterNari && m_nSrcKind == o.m_nSrcKind &&
+               m_bSrcNari == o.m_bSrcNari;
     }
     bool operator==(const CSST&) const = default;
 

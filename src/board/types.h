@@ -7,7 +7,7 @@ namespace marovan {
 // Piece kinds. Promotion is a separate flag, never a separate kind.
 enum PieceKind : uint8_t { kKing = 0, kRook, kBishop, kGold, kSilver, kKnight, kLance, kPawn, kKindNum };
 
-inline constexpr uint8_t kNoSide = 255;   // owner field of an invalid move record
+inline constexpr uint8_t kNoSide = 255;  // owner field of an invalid move record
 inline constexpr int kMaxPieces = 40;
 
 // Square index into the 13 x 17 mailbox (ranks on rows 2..10, files 9..1 on columns 4..12).
@@ -24,9 +24,7 @@ constexpr int SquareY(int index) { return (index - 38) / 17 + 1; }
 constexpr int FileColumn(int index) { return (index - 38) % 17; }
 // Rank row 0 (rank 1) .. 8 (rank 9).
 constexpr int RankRow(int index) { return (index - 38) / 17; }
-constexpr bool IsBoardSquare(int index) {
-    return index >= 38 && index <= 182 && (index - 38) % 17 <= 8;
-}
+constexpr bool IsBoardSquare(int index) { return index >= 38 && index <= 182 && (index - 38) % 17 <= 8; }
 
 // Steps written for side 0; side 1 uses the negated offset.
 inline constexpr int kDirectionNum = 10;
@@ -77,11 +75,21 @@ inline constexpr uint8_t kMovePower[16][kDirectionNum] = {
 
 // Directions to scan per movement class, ascending, terminated by -1.
 inline constexpr int8_t kDirList[16][9] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, -1}, {1, 3, 4, 6, -1},          {0, 2, 5, 7, -1},
-    {0, 1, 2, 3, 4, 6, -1},       {0, 1, 2, 5, 7, -1},       {8, 9, -1},
-    {1, -1},                      {1, -1},                   {0, 1, 2, 3, 4, 5, 6, 7, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, -1}, {0, 1, 2, 3, 4, 5, 6, 7, -1}, {0, 1, 2, 3, 4, 6, -1},
-    {0, 1, 2, 3, 4, 6, -1},       {0, 1, 2, 3, 4, 6, -1},    {0, 1, 2, 3, 4, 6, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, -1},
+    {1, 3, 4, 6, -1},
+    {0, 2, 5, 7, -1},
+    {0, 1, 2, 3, 4, 6, -1},
+    {0, 1, 2, 5, 7, -1},
+    {8, 9, -1},
+    {1, -1},
+    {1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, -1},
+    {0, 1, 2, 3, 4, 6, -1},
+    {0, 1, 2, 3, 4, 6, -1},
+    {0, 1, 2, 3, 4, 6, -1},
+    {0, 1, 2, 3, 4, 6, -1},
     {0, 1, 2, 3, 4, 6, -1},
 };
 

@@ -51,8 +51,6 @@ struct CBlend {
 };
 
 // Truncates a floating product toward zero, the way every factor term is rounded.
-inline int64_t Trunc(double v) {
-    return static_cast<int64_t>(v);
-}
+inline int64_t Trunc(double v) { return static_cast<int64_t>(v); }
 
 }  // namespace marovan

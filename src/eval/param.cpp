@@ -22,9 +22,7 @@ void ForEachBlock(const std::array<CParamArray, N>& arrays, auto&& fn) {
     }
 }
 
-bool IsPosition(int set) {
-    return set == CShogiParamManager::kPositionSet;
-}
+bool IsPosition(int set) { return set == CShogiParamManager::kPositionSet; }
 
 }  // namespace
 
@@ -187,8 +185,6 @@ bool CShogiParamManager::SaveAll() {
     return ok;
 }
 
-void CShogiParamManager::Dump() const {
-    Output(DumpText());
-}
+void CShogiParamManager::Dump() const { Output(DumpText()); }
 
 }  // namespace marovan

@@ -113,12 +113,8 @@ constexpr NamedDefault kNamedDefaults[] = {
     {KEIMA_NOT_MOVABLE, {-5, -5, -5}},
 };
 
-int Round(double v) {
-    return static_cast<int>(std::lround(v));
-}
-int16_t Clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 void MakePhase(CShogiParamPhase& p, int phase) {
     p.Clear();

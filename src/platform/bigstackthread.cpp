@@ -27,9 +27,7 @@ constexpr size_t kPaintGuard = 16 * 1024;
 
 }  // namespace
 
-CBigStackThread::~CBigStackThread() {
-    Join();
-}
+CBigStackThread::~CBigStackThread() { Join(); }
 
 void* CBigStackThread::Entry(void* self) {
     auto* t = static_cast<CBigStackThread*>(self);

@@ -8,7 +8,9 @@ namespace marovan {
 
 namespace {
 
-int CountNewlines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int CountNewlines(std::string_view text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // A terminal wants "\n" line ends.
 std::string WithoutCarriageReturns(std::string_view text) {

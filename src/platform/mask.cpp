@@ -3,12 +3,8 @@
 namespace marovan {
 
 namespace {
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 std::string MaskPassword(std::string_view line) {

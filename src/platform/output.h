@@ -12,13 +12,13 @@ struct Rgb {
 };
 
 namespace colour {
-inline constexpr Rgb kBlack{0, 0, 0};          // ordinary lines
-inline constexpr Rgb kDarkRed{128, 0, 0};      // errors and protocol violations
-inline constexpr Rgb kNavy{0, 0, 128};         // search start and finish traces
-inline constexpr Rgb kTeal{0, 128, 128};       // lifecycle markers, received network lines
-inline constexpr Rgb kDarkGreen{0, 100, 0};    // prediction hits, summaries
-inline constexpr Rgb kPurple{128, 0, 128};     // sent network lines, own chat lines
-inline constexpr Rgb kOlive{80, 80, 0};        // external-library replies, chat time stamps
+inline constexpr Rgb kBlack{0, 0, 0};        // ordinary lines
+inline constexpr Rgb kDarkRed{128, 0, 0};    // errors and protocol violations
+inline constexpr Rgb kNavy{0, 0, 128};       // search start and finish traces
+inline constexpr Rgb kTeal{0, 128, 128};     // lifecycle markers, received network lines
+inline constexpr Rgb kDarkGreen{0, 100, 0};  // prediction hits, summaries
+inline constexpr Rgb kPurple{128, 0, 128};   // sent network lines, own chat lines
+inline constexpr Rgb kOlive{80, 80, 0};      // external-library replies, chat time stamps
 }  // namespace colour
 
 // Writes one text (UTF-8, carrying its own "\r\n" line ends) to the output channel.

@@ -21,7 +21,8 @@ public:
 class CVirtualScheduler : public IScheduler {
 public:
     void start(int id, int intervalMs, bool repeating, std::function<void()> callback) override {
-        const int64_t interval = intervalMs > 0 ? intervalMs : 1;  // a zero interval would never let time pass
+        const int64_t interval =
+            intervalMs > 0 ? intervalMs : 1;  // a zero interval would never let time pass
         m_timers[id] = Timer{interval, m_nNow + interval, repeating, ++m_nSerial, std::move(callback)};
     }
     void kill(int id) override { m_timers.erase(id); }
@@ -40,7 +41,8 @@ public:
             }
             if (next == m_timers.end()) break;
             m_nNow = next->second.due;
-            std::function<void()> callback = next->second.callback;  // a copy: the callback may kill its timer
+            std::function<void()> callback =
+                next->second.callback;  // a copy: the callback may kill its timer
             if (next->second.repeating) {
                 next->second.due += next->second.interval;
             } else {

@@ -350,7 +350,8 @@ bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, boo
         return false;
     }
     if (missing > 0)
-        OutputError(Format("%s: CP932にない文字%d個を「？」に置き換えて書き込みました\r\n", name.c_str(), missing));
+        OutputError(
+            Format("%s: CP932にない文字%d個を「？」に置き換えて書き込みました\r\n", name.c_str(), missing));
     return true;
 }
 

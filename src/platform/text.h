@@ -41,7 +41,7 @@ bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, boo
                    bool append = false, std::string* error = nullptr);
 
 // Decodes bytes already read from a file the way ReadTextFile does; `name` is used in the error message.
-bool DecodeText(std::string_view bytes, std::string& utf8, std::string_view name, std::string* error = nullptr,
-                bool forceUtf8 = false);
+bool DecodeText(std::string_view bytes, std::string& utf8, std::string_view name,
+                std::string* error = nullptr, bool forceUtf8 = false);
 
 }  // namespace marovan

@@ -41,7 +41,8 @@ public:
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         if (StartsWith(line, "PI")) return Standard(line.substr(2));
         if (line.size() >= 2 && Digit19(line[1])) return Row(line[1] - '0', line.substr(2));
-        if (StartsWith(line, "P+") || StartsWith(line, "P-")) return Pieces(line[1] == '+' ? 0 : 1, line.substr(2));
+        if (StartsWith(line, "P+") || StartsWith(line, "P-"))
+            return Pieces(line[1] == '+' ? 0 : 1, line.substr(2));
         return Fail("位置を表す行ではない");
     }
 
@@ -87,8 +88,8 @@ private:
             if (m_Occupied[pos]) return Fail("同じ升に二つの駒");
             m_Occupied[pos] = true;
         }
-        m_Koma[m_nNum++] = CKoma{static_cast<uint8_t>(kind), static_cast<uint8_t>(owner), static_cast<uint8_t>(pos),
-                                 static_cast<uint8_t>(nari)};
+        m_Koma[m_nNum++] = CKoma{static_cast<uint8_t>(kind), static_cast<uint8_t>(owner),
+                                 static_cast<uint8_t>(pos), static_cast<uint8_t>(nari)};
         return true;
     }
 
@@ -109,7 +110,8 @@ private:
             const int name = CsaName(removals, p + 2);
             int found = -1;
             for (int i = 0; i < m_nNum && found < 0; ++i) {
-                if (m_Koma[i].m_nPos == sq && MoveClass(m_Koma[i].m_bNari, m_Koma[i].m_nKind) == name) found = i;
+                if (m_Koma[i].m_nPos == sq && MoveClass(m_Koma[i].m_bNari, m_Koma[i].m_nKind) == name)
+                    found = i;
             }
             if (found < 0) return Fail("PIで取り除く駒がその升に無い");
             m_Occupied[sq] = false;
@@ -125,7 +127,8 @@ private:
             if (cells[pos] != '+' && cells[pos] != '-') return Fail("不明な文字");
             const int name = CsaName(cells, pos + 1);
             if (name < 0) return Fail("盤面の駒が未定義");
-            if (!Put(cells[pos] == '-' ? 1 : 0, name & 7, name >= 8 ? 1 : 0, SquareIndex(9 - cell, y))) return false;
+            if (!Put(cells[pos] == '-' ? 1 : 0, name & 7, name >= 8 ? 1 : 0, SquareIndex(9 - cell, y)))
+                return false;
         }
         return true;
     }
@@ -143,7 +146,8 @@ private:
                 if (name >= 8 || name == kKing) return Fail("持ち駒が未定義");
                 if (!Put(side, name, 0, kInHand)) return false;
             } else if (Digit19(s[p]) && Digit19(s[p + 1])) {
-                if (!Put(side, name & 7, name >= 8 ? 1 : 0, SquareIndex(s[p] - '0', s[p + 1] - '0'))) return false;
+                if (!Put(side, name & 7, name >= 8 ? 1 : 0, SquareIndex(s[p] - '0', s[p + 1] - '0')))
+                    return false;
             } else {
                 return Fail("升目が不正");
             }
@@ -370,7 +374,8 @@ std::string CsaPositionText(const CBoard& b) {
     for (int side = 0; side < 2; ++side) {
         std::string hand;
         for (int kind = kRook; kind < kKindNum; ++kind) {
-            for (int n = 0; n < b.m_nMochigomaNum[side][kind]; ++n) hand += std::string("00") + kCSAKomaName[kind];
+            for (int n = 0; n < b.m_nMochigomaNum[side][kind]; ++n)
+                hand += std::string("00") + kCSAKomaName[kind];
         }
         if (!hand.empty()) text += (side == 0 ? "P+" : "P-") + hand + "\r\n";
     }

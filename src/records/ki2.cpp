@@ -22,10 +22,10 @@ struct EndWord {
     uint8_t status;
 };
 constexpr EndWord kEndWords[] = {
-    {"中断", kStatusSuspend},       {"投了", kStatusResign},     {"持将棋", kStatusJishogi},
-    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},      {"切れ負け", kStatusTimeUp},
+    {"中断", kStatusSuspend},       {"投了", kStatusResign},       {"持将棋", kStatusJishogi},
+    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},        {"切れ負け", kStatusTimeUp},
     {"反則勝ち", kStatusFoulWin},   {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
-    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},    {"パス", kStatusPass},
+    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},     {"パス", kStatusPass},
 };
 
 int EatMark(std::string_view s, size_t& pos) {
@@ -52,7 +52,8 @@ bool ReadKi2Move(std::string_view s, size_t& pos, CBoard& board, const CSST* pre
     if (EatMark(s, p) != side) return false;
     for (const EndWord& w : kEndWords) {
         if (Eat(s, p, w.word)) {
-            move = w.status == kStatusPass ? CSST::Pass(side) : CSST::Special(side, static_cast<SSTStatus>(w.status));
+            move = w.status == kStatusPass ? CSST::Pass(side)
+                                           : CSST::Special(side, static_cast<SSTStatus>(w.status));
             SkipBlanks(s, p);
             if (p < s.size() && !AtMark(s, p)) return false;
             pos = p;
@@ -82,7 +83,8 @@ bool ReadKi2Move(std::string_view s, size_t& pos, CBoard& board, const CSST* pre
     want.m_nAfterPos = static_cast<uint8_t>(to);
 
     bool drop = Eat(s, p, "打");
-    bool right = false, left = false, yori = false, hiki = false, agaru = false, sugu = false, promote = false;
+    bool right = false, left = false, yori = false, hiki = false, agaru = false, sugu = false,
+         promote = false;
     if (!drop) {
         right = Eat(s, p, "右");
         left = Eat(s, p, "左");
@@ -118,7 +120,8 @@ bool ReadKi2Move(std::string_view s, size_t& pos, CBoard& board, const CSST* pre
             // Right as the mover sees it: file 1 side for 先手, file 9 side for 後手.
             auto rightness = [&](int from) { return side == 0 ? -SquareX(from) : SquareX(from); };
             int best = rightness(cand[0]);
-            for (int from : cand) best = right ? std::max(best, rightness(from)) : std::min(best, rightness(from));
+            for (int from : cand)
+                best = right ? std::max(best, rightness(from)) : std::min(best, rightness(from));
             std::erase_if(cand, [&](int from) { return rightness(from) != best; });
         }
         if (cand.size() > 1) {

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kFullDigits[10] = {"", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
 constexpr const char* kKanjiDigits[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 // Piece names on move lines by promoted * 8 + kind (the king is 王 for 先手, 玉 for 後手).
-constexpr const char* kKifPieceName[16] = {"玉", "飛", "角", "金", "銀", "桂", "香", "歩",
+constexpr const char* kKifPieceName[16] = {"玉", "飛", "角", "金", "銀",   "桂",   "香",   "歩",
                                            "玉", "龍", "馬", "金", "成銀", "成桂", "成香", "と"};
 
 struct EndWord {
@@ -25,28 +25,39 @@ struct EndWord {
 };
 // Words of the records that are not moves, read in this order.
 constexpr EndWord kEndWords[] = {
-    {"投了", kStatusResign},     {"中断", kStatusSuspend},   {"持将棋", kStatusJishogi},
-    {"千日手", kStatusSennichite}, {"詰み", kStatusTsumi},     {"切れ負け", kStatusTimeUp},
-    {"反則勝ち", kStatusFoulWin}, {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
-    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},   {"パス", kStatusPass},
+    {"投了", kStatusResign},        {"中断", kStatusSuspend},      {"持将棋", kStatusJishogi},
+    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},        {"切れ負け", kStatusTimeUp},
+    {"反則勝ち", kStatusFoulWin},   {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
+    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},     {"パス", kStatusPass},
 };
 
 // Written words by status (9 and 10 are written as 持将棋 and told apart by the result line).
 const char* EndWordOfStatus(int status) {
     switch (status) {
-        case kStatusPass: return "パス";
-        case kStatusResign: return "投了";
-        case kStatusSuspend: return "中断";
+        case kStatusPass:
+            return "パス";
+        case kStatusResign:
+            return "投了";
+        case kStatusSuspend:
+            return "中断";
         case kStatusJishogi:
         case kStatusNyuugyoku:
-        case kStatusDraw: return "持将棋";
-        case kStatusSennichite: return "千日手";
-        case kStatusTsumi: return "詰み";
-        case kStatusTimeUp: return "切れ負け";
-        case kStatusFoulWin: return "反則勝ち";
-        case kStatusFoulLose: return "反則負け";
-        case kStatusSealed: return "封じ手";
-        default: return "";
+        case kStatusDraw:
+            return "持将棋";
+        case kStatusSennichite:
+            return "千日手";
+        case kStatusTsumi:
+            return "詰み";
+        case kStatusTimeUp:
+            return "切れ負け";
+        case kStatusFoulWin:
+            return "反則勝ち";
+        case kStatusFoulLose:
+            return "反則負け";
+        case kStatusSealed:
+            return "封じ手";
+        default:
+            return "";
     }
 }
 
@@ -80,8 +91,8 @@ bool EatNumber(std::string_view s, size_t& pos, int& value) {
 // The destination, piece, and source or drop of a move after its mark or number. Fills the wanted
 // move (source, destination, promotion, kind) of the side to move; false when the text is not a move.
 // `anyUpToParen`: the web-service form allows any text between the piece and "(".
-bool ParseKifBody(std::string_view s, size_t& pos, const CBoard& work, const CSST* previous, bool anyUpToParen,
-                  CSST& want) {
+bool ParseKifBody(std::string_view s, size_t& pos, const CBoard& work, const CSST* previous,
+                  bool anyUpToParen, CSST& want) {
     int to = 0;
     if (Eat(s, pos, "同")) {
         Eat(s, pos, "　");
@@ -121,7 +132,8 @@ bool ParseKifBody(std::string_view s, size_t& pos, const CBoard& work, const CSS
     } else if (!Eat(s, pos, "(") && !Eat(s, pos, "（")) {
         return false;
     }
-    if (pos + 2 > s.size() || s[pos] < '1' || s[pos] > '9' || s[pos + 1] < '1' || s[pos + 1] > '9') return false;
+    if (pos + 2 > s.size() || s[pos] < '1' || s[pos] > '9' || s[pos + 1] < '1' || s[pos + 1] > '9')
+        return false;
     const int from = SquareIndex(s[pos] - '0', s[pos + 1] - '0');
     pos += 2;
     if (work.m_Board[from] == kEmpty) return false;
@@ -152,7 +164,8 @@ bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int& cumula
         return true;
     }
     int h = 0, m = 0, sec = 0;
-    if (!EatNumber(s, p, h) || !Eat(s, p, ":") || !EatNumber(s, p, m) || !Eat(s, p, ":") || !EatNumber(s, p, sec)) {
+    if (!EatNumber(s, p, h) || !Eat(s, p, ":") || !EatNumber(s, p, m) || !Eat(s, p, ":") ||
+        !EatNumber(s, p, sec)) {
         return false;
     }
     cumulative = h * 3600 + m * 60 + sec;
@@ -212,7 +225,8 @@ std::string WriteKif(const CGameRecord& rec) {
         const int before = i - 2 >= 1 ? std::max(rec.m_nTimes[i - 2], 0) : 0;
         const int d = std::max(total - before, 0);
         std::string line = PadToWidth(Format("%4d ", i) + KifMoveText(m), 18);
-        line += Format("(%2d:%02d/%02d:%02d:%02d)\r\n", d / 60, d % 60, total / 3600, (total % 3600) / 60, total % 60);
+        line += Format("(%2d:%02d/%02d:%02d:%02d)\r\n", d / 60, d % 60, total / 3600, (total % 3600) / 60,
+                       total % 60);
         text += line;
         text += CommentLines(rec.m_Comments[i], "*");
     }

@@ -29,15 +29,16 @@ constexpr PieceWord kPieceWords[] = {
 
 constexpr std::string_view kDiagramPrefixes[] = {
     "後手の持駒：", "先手の持駒：", "上手の持駒：", "下手の持駒：", "後手番", "先手番",
-    "上手番",       "下手番",       "  ９ ８",      "+-------",    "|",      "手数＝",
+    "上手番",       "下手番",       "  ９ ８",      "+-------",     "|",      "手数＝",
 };
 
 // Header keys that carry nothing the record keeps.
 constexpr std::string_view kIgnoredKeys[] = {
-    "表題：",     "対局日：",   "戦型：",       "持ち時間：", "場所：",   "備考：",   "消費時間：",
-    "掲載：",     "棋戦詳細：", "肩書・段位：", "先手戦術：", "後手戦術：", "戦法：", "先手省略名：",
-    "後手省略名：", "手合割詳細：", "図：", "作者：", "発表誌：", "記録係：", "解説：", "観戦：",
-    "昼食休憩：", "タイトル：", "対局者：", "先手ソフト：", "後手ソフト：", "開催日：", "詰手数：",
+    "表題：",     "対局日：",     "戦型：",       "持ち時間：",   "場所：",     "備考：",
+    "消費時間：", "掲載：",       "棋戦詳細：",   "肩書・段位：", "先手戦術：", "後手戦術：",
+    "戦法：",     "先手省略名：", "後手省略名：", "手合割詳細：", "図：",       "作者：",
+    "発表誌：",   "記録係：",     "解説：",       "観戦：",       "昼食休憩：", "タイトル：",
+    "対局者：",   "先手ソフト：", "後手ソフト：", "開催日：",     "詰手数：",
 };
 
 struct HandicapWord {
@@ -46,8 +47,8 @@ struct HandicapWord {
 };
 // Looked up in this order; the first name that begins the value gives the index.
 constexpr HandicapWord kHandicapWords[] = {
-    {"平手", 0},     {"香落ち", 1},   {"右香落ち", 2}, {"角落ち", 3},   {"飛車落ち", 4},
-    {"飛香落ち", 5}, {"二枚落ち", 6}, {"四枚落ち", 7}, {"六枚落ち", 8}, {"八枚落ち", 9},
+    {"平手", 0},      {"香落ち", 1},    {"右香落ち", 2}, {"角落ち", 3},   {"飛車落ち", 4},
+    {"飛香落ち", 5},  {"二枚落ち", 6},  {"四枚落ち", 7}, {"六枚落ち", 8}, {"八枚落ち", 9},
     {"十枚落ち", 10}, {"九枚落ち", 11}, {"その他", 0},
 };
 
@@ -195,7 +196,8 @@ std::string CommentLines(std::string_view comment, std::string_view mark) {
 
 // ---------------------------------------------------------------------------------------------
 
-CRecordBuilder::CRecordBuilder() : m_pRec(NewGameRecord()), m_pWork(std::make_unique<CBoard>(m_pRec->m_StartBoard)) {}
+CRecordBuilder::CRecordBuilder()
+    : m_pRec(NewGameRecord()), m_pWork(std::make_unique<CBoard>(m_pRec->m_StartBoard)) {}
 
 void CRecordBuilder::SetStart(const CBoard& board, int startIdx) {
     m_pRec->m_StartBoard = board;
@@ -214,7 +216,8 @@ int CRecordBuilder::OtherPositionIndex(const CBoard& board) {
 
 bool CRecordBuilder::Add(const CSST& move, int cumulativeTime) {
     if (Ply() >= kRecordCapacity) {
-        if (!m_bFull) OutputError(Format("棋譜が%d手を超えるため、以降の指し手は読み込みません\r\n", kRecordCapacity));
+        if (!m_bFull)
+            OutputError(Format("棋譜が%d手を超えるため、以降の指し手は読み込みません\r\n", kRecordCapacity));
         m_bFull = true;
         return false;
     }
@@ -228,7 +231,9 @@ bool CRecordBuilder::Add(const CSST& move, int cumulativeTime) {
     return true;
 }
 
-int CRecordBuilder::PreviousTimeOfMover(int ply) const { return ply - 2 >= 1 ? m_pRec->m_nTimes[ply - 2] : 0; }
+int CRecordBuilder::PreviousTimeOfMover(int ply) const {
+    return ply - 2 >= 1 ? m_pRec->m_nTimes[ply - 2] : 0;
+}
 
 void CRecordBuilder::AddComment(std::string_view text) {
     std::string& c = m_pRec->m_Comments[Ply()];
@@ -263,8 +268,8 @@ bool CKifHeaderReader::Handle(std::string_view line) {
         std::string* value;
     };
     const Field fields[] = {
-        {"棋戦：", &rec.m_Event},      {"開始日時：", &rec.m_StartDate}, {"終了日時：", &rec.m_EndDate},
-        {"先手：", &rec.m_SenteName},  {"下手：", &rec.m_SenteName},     {"後手：", &rec.m_GoteName},
+        {"棋戦：", &rec.m_Event},     {"開始日時：", &rec.m_StartDate}, {"終了日時：", &rec.m_EndDate},
+        {"先手：", &rec.m_SenteName}, {"下手：", &rec.m_SenteName},     {"後手：", &rec.m_GoteName},
         {"上手：", &rec.m_GoteName},
     };
     for (const Field& f : fields) {
@@ -288,7 +293,8 @@ bool CKifHeaderReader::Handle(std::string_view line) {
         }
         if (m_b.Ply() != 0) return true;
         auto board = std::make_unique<CBoard>();
-        const bool ok = index == 11 ? BoardInit(*board, GetHandicapDiagram(11)) != 0 : SetHandicap(*board, index) != 0;
+        const bool ok =
+            index == 11 ? BoardInit(*board, GetHandicapDiagram(11)) != 0 : SetHandicap(*board, index) != 0;
         if (!ok) {
             OutputError("初期盤面エラー\r\n");
             if (const char* d = GetHandicapDiagram(index)) OutputError(d);
@@ -343,7 +349,8 @@ CResultLine ParseResultLine(std::string_view line, int w) {
         return r;
     }
     if (ends("の勝ち") || ends("手勝ち")) {
-        const size_t tail = ends("の勝ち") ? std::string_view("の勝ち").size() : std::string_view("勝ち").size();
+        const size_t tail =
+            ends("の勝ち") ? std::string_view("の勝ち").size() : std::string_view("勝ち").size();
         const int x = SideWordBefore(t, t.size() - tail);
         r.m_bResult = true;
         if (x >= 0) {
@@ -365,11 +372,16 @@ CResultLine ParseResultLine(std::string_view line, int w) {
         int winner;  // -1 unchanged, -2 the side at the end, -3 the other side, else RecordWinner
     };
     static constexpr Tail kTails[] = {
-        {"入玉宣言勝ち", kStatusNyuugyoku, -2}, {"で千日手", kStatusSennichite, kWinnerNone},
-        {"で持将棋", kStatusJishogi, kWinnerNone}, {"で引き分け", kStatusDraw, kWinnerNone},
-        {"で中断", kStatusSuspend, -1},          {"で封じ手", kStatusSuspend, -1},
-        {"手詰み", kStatusTsumi, -3},            {"手詰", kStatusTsumi, -3},
-        {"で詰み", kStatusTsumi, -3},            {"で詰", kStatusTsumi, -3},
+        {"入玉宣言勝ち", kStatusNyuugyoku, -2},
+        {"で千日手", kStatusSennichite, kWinnerNone},
+        {"で持将棋", kStatusJishogi, kWinnerNone},
+        {"で引き分け", kStatusDraw, kWinnerNone},
+        {"で中断", kStatusSuspend, -1},
+        {"で封じ手", kStatusSuspend, -1},
+        {"手詰み", kStatusTsumi, -3},
+        {"手詰", kStatusTsumi, -3},
+        {"で詰み", kStatusTsumi, -3},
+        {"で詰", kStatusTsumi, -3},
     };
     for (const Tail& tail : kTails) {
         if (!ends(tail.suffix)) continue;
@@ -395,9 +407,11 @@ void ApplyResultLine(CRecordBuilder& b, std::string_view line, bool append) {
     if (r.m_nWinner >= 0) rec.m_nWinner = r.m_nWinner;
     if (r.m_nStatus == 0 || b.Stopped()) return;
     if (rec.EndRecord() != nullptr) {
-        // 入玉勝ち and 引き分け are both written as 持将棋 on the move line; the result line tells them apart.
+        // 入玉勝ち and 引き分け are both written as 持将棋 on the move line; the result line tells them
+        // apart.
         CSST& end = rec.m_Moves[rec.m_Moves.Size() - 1];
-        if (end.m_nStatus == kStatusJishogi && (r.m_nStatus == kStatusNyuugyoku || r.m_nStatus == kStatusDraw)) {
+        if (end.m_nStatus == kStatusJishogi &&
+            (r.m_nStatus == kStatusNyuugyoku || r.m_nStatus == kStatusDraw)) {
             end.m_nStatus = static_cast<uint8_t>(r.m_nStatus);
         }
         return;
@@ -414,17 +428,27 @@ std::string ResultLineText(const CGameRecord& rec, bool ki2) {
     const bool goteLast = end->m_nSrcOwner == 1;
     const char* win = goteLast ? "先手の勝ち" : "後手の勝ち";
     switch (end->m_nStatus) {
-        case kStatusResign: return Format("まで%d手で%s", n, win);
-        case kStatusTsumi: return ki2 ? std::string() : Format("まで%d手で%s", n, win);
+        case kStatusResign:
+            return Format("まで%d手で%s", n, win);
+        case kStatusTsumi:
+            return ki2 ? std::string() : Format("まで%d手で%s", n, win);
         case kStatusSuspend:
-        case kStatusSealed: return Format("まで%d手で中断", n);
-        case kStatusJishogi: return Format("まで%d手で持将棋", n);
-        case kStatusTimeUp: return Format("まで%d手で時間切れにより%s", n, win);
-        case kStatusFoulWin: return Format("まで%d手で%s", n, goteLast ? "後手の反則勝ち" : "先手の反則勝ち");
-        case kStatusNyuugyoku: return Format("まで%d手で入玉宣言勝ち", n);
-        case kStatusDraw: return Format("まで%d手で引き分け", n);
-        case kStatusFoulLose: return Format("まで%d手で%s", n, goteLast ? "先手の反則勝ち" : "後手の反則勝ち");
-        default: return {};
+        case kStatusSealed:
+            return Format("まで%d手で中断", n);
+        case kStatusJishogi:
+            return Format("まで%d手で持将棋", n);
+        case kStatusTimeUp:
+            return Format("まで%d手で時間切れにより%s", n, win);
+        case kStatusFoulWin:
+            return Format("まで%d手で%s", n, goteLast ? "後手の反則勝ち" : "先手の反則勝ち");
+        case kStatusNyuugyoku:
+            return Format("まで%d手で入玉宣言勝ち", n);
+        case kStatusDraw:
+            return Format("まで%d手で引き分け", n);
+        case kStatusFoulLose:
+            return Format("まで%d手で%s", n, goteLast ? "先手の反則勝ち" : "後手の反則勝ち");
+        default:
+            return {};
     }
 }
 

@@ -30,7 +30,8 @@ bool DeclaresUtf8(std::string_view bytes) {
     const size_t end = bytes.find_first_of("\r\n");
     const std::string first = Lower(bytes.substr(0, std::min<size_t>(end, 200)));
     if (first.empty() || (first[0] != '#' && first[0] != '\'')) return false;
-    return first.find("encoding=utf-8") != std::string::npos || first.find("encoding=utf8") != std::string::npos;
+    return first.find("encoding=utf-8") != std::string::npos ||
+           first.find("encoding=utf8") != std::string::npos;
 }
 
 // Old CSA files from servers were EUC-JP. False when the bytes are not EUC-JP either.
@@ -68,8 +69,8 @@ std::optional<RecordFileKind> RecordKindFromPath(const std::filesystem::path& pa
     return RecordKindFromName(std::string_view(ext).substr(1));
 }
 
-bool DecodeRecordBytes(std::string_view bytes, const RecordFileKind& kind, std::string& utf8, std::string* error,
-                       std::string_view name) {
+bool DecodeRecordBytes(std::string_view bytes, const RecordFileKind& kind, std::string& utf8,
+                       std::string* error, std::string_view name) {
     // A declaration is only a hint: some programs declare UTF-8 and write CP932.
     const bool forceUtf8 = kind.m_bUtf8 || (DeclaresUtf8(bytes) && IsValidUtf8(bytes));
     std::string message;
@@ -92,18 +93,24 @@ std::string EncodeRecordText(std::string_view utf8, const RecordFileKind& kind, 
 
 bool ReadRecordText(std::string_view utf8, RecordFormat format, CGameRecord& rec) {
     switch (format) {
-        case RecordFormat::Kif: return ReadKif(utf8, rec);
-        case RecordFormat::Ki2: return ReadKi2(utf8, rec);
-        case RecordFormat::Csa: return ReadCsa(utf8, rec);
+        case RecordFormat::Kif:
+            return ReadKif(utf8, rec);
+        case RecordFormat::Ki2:
+            return ReadKi2(utf8, rec);
+        case RecordFormat::Csa:
+            return ReadCsa(utf8, rec);
     }
     return false;
 }
 
 std::string WriteRecordText(const CGameRecord& rec, RecordFormat format) {
     switch (format) {
-        case RecordFormat::Kif: return WriteKif(rec);
-        case RecordFormat::Ki2: return WriteKi2(rec, true);
-        case RecordFormat::Csa: return WriteCsa(rec);
+        case RecordFormat::Kif:
+            return WriteKif(rec);
+        case RecordFormat::Ki2:
+            return WriteKi2(rec, true);
+        case RecordFormat::Csa:
+            return WriteCsa(rec);
     }
     return {};
 }

@@ -24,8 +24,8 @@ std::optional<RecordFileKind> RecordKindFromPath(const std::filesystem::path& pa
 // first line says so ("#KIF version=2.0 encoding=UTF-8", "'CSA encoding=UTF-8", "'encoding=UTF-8"), or
 // the bytes are valid UTF-8 and not valid CP932; otherwise CP932, and EUC-JP when the bytes are not
 // CP932 but are EUC-JP. False with a message naming the line of the first undecodable byte.
-bool DecodeRecordBytes(std::string_view bytes, const RecordFileKind& kind, std::string& utf8, std::string* error,
-                       std::string_view name = "");
+bool DecodeRecordBytes(std::string_view bytes, const RecordFileKind& kind, std::string& utf8,
+                       std::string* error, std::string_view name = "");
 // UTF-8 text to file bytes: CP932 (missing characters as "？", counted in *missing) or UTF-8.
 std::string EncodeRecordText(std::string_view utf8, const RecordFileKind& kind, int* missing = nullptr);
 

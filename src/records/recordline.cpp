@@ -47,7 +47,8 @@ bool CRecordLineReader::PeekLine(std::string_view& line) const {
 int CRecordLineReader::LineNumber() const {
     int n = 1;
     for (size_t i = 0; i < m_nLineStart; ++i) {
-        if (m_text[i] == '\n' || (m_text[i] == '\r' && (i + 1 >= m_text.size() || m_text[i + 1] != '\n'))) ++n;
+        if (m_text[i] == '\n' || (m_text[i] == '\r' && (i + 1 >= m_text.size() || m_text[i + 1] != '\n')))
+            ++n;
     }
     return n;
 }

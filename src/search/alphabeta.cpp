@@ -30,21 +30,13 @@ constexpr int kMate = kMateScore;
 constexpr const char* kStars = "************************************************************** \r\n";
 
 // The score of a mate by the side to move found at `ply`.
-int MateBy(int side, int ply) {
-    return side == 0 ? kMate - ply : ply - kMate;
-}
+int MateBy(int side, int ply) { return side == 0 ? kMate - ply : ply - kMate; }
 // The score of a loss of `side`, not adjusted by distance.
-int LossOf(int side) {
-    return side == 0 ? -kMate : kMate;
-}
+int LossOf(int side) { return side == 0 ? -kMate : kMate; }
 
-bool IsReal(const CSST* m) {
-    return m != nullptr && m->IsOrdinary();
-}
+bool IsReal(const CSST* m) { return m != nullptr && m->IsOrdinary(); }
 
-int Progress(const CBoard& b) {
-    return std::min(b.m_nProgress, 180);
-}
+int Progress(const CBoard& b) { return std::min(b.m_nProgress, 180); }
 
 void CountLeaf(CSearchStats& st, int ply) {
     ++st.m_nLeaves;

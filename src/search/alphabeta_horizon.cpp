@@ -11,25 +11,17 @@ namespace marovan {
 namespace {
 
 // Direct attack (a step or a slide, not an x-ray) of piece `id` on `sq`.
-bool Direct(const CBoard& b, int id, int sq) {
-    return IsDirectEntry(b.m_pKomaKiki[id][sq]);
-}
+bool Direct(const CBoard& b, int id, int sq) { return IsDirectEntry(b.m_pKomaKiki[id][sq]); }
 
-bool OnBoard(const CBoard& b, int sq) {
-    return sq >= 0 && sq < 256 && b.m_Board[sq] != kOffBoard;
-}
+bool OnBoard(const CBoard& b, int sq) { return sq >= 0 && sq < 256 && b.m_Board[sq] != kOffBoard; }
 
 bool HoldsOwn(const CBoard& b, int sq, int s) {
     return b.m_Board[sq] != kEmpty && b.m_Board[sq] != kOffBoard && CodeOwner(b.m_BoardInfo[sq]) == s;
 }
-bool EmptyOrEnemy(const CBoard& b, int sq, int s) {
-    return b.m_Board[sq] == kEmpty || !HoldsOwn(b, sq, s);
-}
+bool EmptyOrEnemy(const CBoard& b, int sq, int s) { return b.m_Board[sq] == kEmpty || !HoldsOwn(b, sq, s); }
 
 // The opponent does not attack the square and it holds no piece of s.
-bool Safe(const CBoard& b, int sq, int s) {
-    return b.m_pKiki[s ^ 1][sq] == 0 && !HoldsOwn(b, sq, s);
-}
+bool Safe(const CBoard& b, int sq, int s) { return b.m_pKiki[s ^ 1][sq] == 0 && !HoldsOwn(b, sq, s); }
 
 // Walks from `from` along direction `dir` of side s over the squares piece `id` attacks directly and
 // asks `test` of each; `zoneOnly` skips squares outside s's zone.

@@ -20,12 +20,8 @@ constexpr const char* kCollisionHead =
 constexpr const char* kStars = "************************************************************** \r\n";
 constexpr int kGetListMax = 600;
 
-int ReportX(int sq) {
-    return (sq - 38) % 17;
-}
-int ReportY(int sq) {
-    return (sq - 38) / 17;
-}
+int ReportX(int sq) { return (sq - 38) % 17; }
+int ReportY(int sq) { return (sq - 38) / 17; }
 
 }  // namespace
 

@@ -15,12 +15,8 @@ namespace marovan {
 namespace {
 
 // Square index to the column/row pair the report prints.
-int ReportX(int sq) {
-    return (sq - 38) % 17;
-}
-int ReportY(int sq) {
-    return (sq - 38) / 17;
-}
+int ReportX(int sq) { return (sq - 38) % 17; }
+int ReportY(int sq) { return (sq - 38) / 17; }
 
 enum class Source { kDrop, kBoard, kBoardWithPos };
 

@@ -6,14 +6,10 @@ namespace marovan {
 
 namespace {
 constexpr int kFromDrop = 81;
-int Square81(int sq) {
-    return FileColumn(sq) + 9 * RankRow(sq);
-}
+int Square81(int sq) { return FileColumn(sq) + 9 * RankRow(sq); }
 }  // namespace
 
-CCounterMoves::CCounterMoves() : m_Entry(new std::atomic<uint32_t>[kEntries]) {
-    Clear();
-}
+CCounterMoves::CCounterMoves() : m_Entry(new std::atomic<uint32_t>[kEntries]) { Clear(); }
 
 int CCounterMoves::Index(const CSST& key, int side) {
     if (!key.IsOrdinary() || key.m_nSrcKind >= kKindNum || !IsBoardSquare(key.m_nAfterPos)) return -1;

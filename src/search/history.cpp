@@ -4,9 +4,7 @@
 
 namespace marovan {
 
-CHistoryTable::CHistoryTable() {
-    Clear();
-}
+CHistoryTable::CHistoryTable() { Clear(); }
 
 void CHistoryTable::Update(int ply, const CSST& move) {
     if (ply < 0 || ply >= kPlies || !move.IsOrdinary() || move.m_nSrcKind >= kKindNum ||

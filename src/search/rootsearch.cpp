@@ -61,9 +61,7 @@ bool PawnIntoLoss(const CBoard& board, const CSST& m, int side) {
     return side == 0 ? exchange < 0 : exchange > 0;
 }
 
-uint64_t AllNodes(const CSearchStats& st) {
-    return st.m_nNodes + st.m_nTsumeNodes;
-}
+uint64_t AllNodes(const CSearchStats& st) { return st.m_nNodes + st.m_nTsumeNodes; }
 
 }  // namespace
 

@@ -77,9 +77,7 @@ void ApplyCut(const CMateCut (&cuts)[N], double consumed, CMateSearchLimits& lim
 
 }  // namespace
 
-const CLevelRow& LevelRow(int level) {
-    return kLevelTable[std::clamp(level, kLevelMin, kLevelMax) - 1];
-}
+const CLevelRow& LevelRow(int level) { return kLevelTable[std::clamp(level, kLevelMin, kLevelMax) - 1]; }
 
 double LevelTimeLimit(int level, double secondsPerMove) {
     if (level == kLevelConfiguredSeconds) return std::max(secondsPerMove, 0.0);

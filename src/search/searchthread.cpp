@@ -63,9 +63,7 @@ void CSearchThread::SetIterationCallback(std::function<void(const CIterationInfo
     m_IterationCallback = std::move(callback);
 }
 
-void CSearchThread::SetBook(IBookProbe* book) {
-    m_pBook = book;
-}
+void CSearchThread::SetBook(IBookProbe* book) { m_pBook = book; }
 
 void CSearchThread::SetThreadCount(int threads) {
     Stop();
@@ -75,25 +73,15 @@ void CSearchThread::SetThreadCount(int threads) {
     Output(Format("最大スレッド数:%d\r\n", m_Config.m_nThreads));
 }
 
-int CSearchThread::ThreadCount() const {
-    return m_Config.m_nThreads;
-}
+int CSearchThread::ThreadCount() const { return m_Config.m_nThreads; }
 
-bool CSearchThread::IsThinking() const {
-    return m_bThinking.load() != 0;
-}
+bool CSearchThread::IsThinking() const { return m_bThinking.load() != 0; }
 
-bool CSearchThread::IsPondering() const {
-    return m_bPondering.load() != 0;
-}
+bool CSearchThread::IsPondering() const { return m_bPondering.load() != 0; }
 
-CSearch& CSearchThread::Search() {
-    return *m_pSearch;
-}
+CSearch& CSearchThread::Search() { return *m_pSearch; }
 
-double CSearchThread::Elapsed() const {
-    return m_pControl->Elapsed();
-}
+double CSearchThread::Elapsed() const { return m_pControl->Elapsed(); }
 
 CSearchResult CSearchThread::Result() const {
     std::lock_guard<std::mutex> lock(m_ResultMutex);

@@ -24,9 +24,7 @@ namespace {
 constexpr auto kPollBeforeSleep = std::chrono::milliseconds(20);
 constexpr int kSpinsPerClockRead = 256;
 
-bool Better(int side, int a, int b) {
-    return side == 0 ? a > b : a < b;
-}
+bool Better(int side, int a, int b) { return side == 0 ? a > b : a < b; }
 
 }  // namespace
 
@@ -62,9 +60,7 @@ CSearchWorkers::CSearchWorkers(CSearch& search, CSearchControl& control, int thr
     ResetBlocks();
 }
 
-CSearchWorkers::~CSearchWorkers() {
-    StopWorkers();
-}
+CSearchWorkers::~CSearchWorkers() { StopWorkers(); }
 
 void CSearchWorkers::SetThreads(int threads) {
     StopWorkers();
@@ -73,9 +69,7 @@ void CSearchWorkers::SetThreads(int threads) {
     m_nIdle.store(m_nThreads - 1);
 }
 
-CSearchWorker& CSearchWorkers::Worker(int id) {
-    return m_Slots[static_cast<size_t>(id)]->m_Worker;
-}
+CSearchWorker& CSearchWorkers::Worker(int id) { return m_Slots[static_cast<size_t>(id)]->m_Worker; }
 
 void CSearchWorkers::ResetBlocks() {
     CSpinGuard guard(m_nPoolLock);

@@ -33,9 +33,7 @@ inline void SpinLock(std::atomic<uint8_t>& lock) {
         }
     }
 }
-inline void SpinUnlock(std::atomic<uint8_t>& lock) {
-    lock.store(0, std::memory_order_release);
-}
+inline void SpinUnlock(std::atomic<uint8_t>& lock) { lock.store(0, std::memory_order_release); }
 
 // Holds a lock byte for one scope, so that no return path can leave it taken.
 class CSpinGuard {

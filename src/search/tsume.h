@@ -17,15 +17,9 @@ inline constexpr int kTsumeNoCheckDepth = 100;  // stored depth of "no check at 
 inline constexpr int kTsumeTriedMax = 600;
 
 // The window of a mate search for `attacker`: (0, 30000) for Black, (-30000, 0) for White.
-inline int TsumeAlpha(int attacker) {
-    return attacker == 0 ? 0 : -30000;
-}
-inline int TsumeBeta(int attacker) {
-    return attacker == 0 ? 30000 : 0;
-}
-inline int TsumeMateScore(int attacker) {
-    return attacker == 0 ? 30000 : -30000;
-}
+inline int TsumeAlpha(int attacker) { return attacker == 0 ? 0 : -30000; }
+inline int TsumeBeta(int attacker) { return attacker == 0 ? 30000 : 0; }
+inline int TsumeMateScore(int attacker) { return attacker == 0 ? 30000 : -30000; }
 
 // One node of the mate search. Ply 0 (and every even ply) is the attacker's; `budget` is the
 // count of spare defence options. `mateMove` receives the mating move of a proven attacker node.

@@ -11,8 +11,8 @@
 #include "board/orderingscore.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/rootsearch.h"
 #include "search/killermoves.h"
+#include "search/rootsearch.h"
 #include "search/searchlimits.h"
 #include "search/tsume.h"
 

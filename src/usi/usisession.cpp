@@ -34,7 +34,8 @@ bool ToInt(std::string_view text, int64_t& value) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -48,7 +49,9 @@ constexpr int64_t kInfoIntervalMs = 1000;
 }  // namespace
 
 CUsiSession::CUsiSession(IUsiThinker& thinker, Writer write)
-    : m_Thinker(thinker), m_Write(std::move(write)), m_pStart(std::make_unique<CBoard>()),
+    : m_Thinker(thinker),
+      m_Write(std::move(write)),
+      m_pStart(std::make_unique<CBoard>()),
       m_pRoot(std::make_unique<CBoard>()) {
     m_nThreads = std::clamp(LogicalProcessorCount(), 1, 8);
     SetHandicap(*m_pStart, 0);
@@ -64,14 +67,22 @@ bool CUsiSession::OnLine(std::string_view line) {
     const std::string_view cmd = words[0];
     const size_t restAt = line.find(cmd) + cmd.size();
     const std::string_view rest = restAt < line.size() ? line.substr(restAt) : std::string_view{};
-    if (cmd == "usi") CmdUsi();
-    else if (cmd == "isready") CmdIsReady();
-    else if (cmd == "setoption") CmdSetOption(rest);
-    else if (cmd == "usinewgame") NewGame();
-    else if (cmd == "position") CmdPosition(rest);
-    else if (cmd == "go") CmdGo(rest);
-    else if (cmd == "stop") CmdStop();
-    else if (cmd == "ponderhit") CmdPonderHit();
+    if (cmd == "usi")
+        CmdUsi();
+    else if (cmd == "isready")
+        CmdIsReady();
+    else if (cmd == "setoption")
+        CmdSetOption(rest);
+    else if (cmd == "usinewgame")
+        NewGame();
+    else if (cmd == "position")
+        CmdPosition(rest);
+    else if (cmd == "go")
+        CmdGo(rest);
+    else if (cmd == "stop")
+        CmdStop();
+    else if (cmd == "ponderhit")
+        CmdPonderHit();
     else if (cmd == "gameover") {
         // The answer of a search of a finished game is not sent.
         if (Thinking()) m_Thinker.Abort();
@@ -118,8 +129,10 @@ void CUsiSession::CmdSetOption(std::string_view args) {
     const bool isNumber = ToInt(value, number);
     const bool on = EqualsNoCase(value, "true");
     auto spin = [&](int& target, int lo, int hi) {
-        if (isNumber) target = static_cast<int>(std::clamp<int64_t>(number, lo, hi));
-        else m_Write("info string option " + std::string(name) + " needs a number");
+        if (isNumber)
+            target = static_cast<int>(std::clamp<int64_t>(number, lo, hi));
+        else
+            m_Write("info string option " + std::string(name) + " needs a number");
     };
     if (EqualsNoCase(name, "USI_Hash")) {
         spin(m_nHashMB, 1, 65536);
@@ -207,13 +220,20 @@ void CUsiSession::CmdGo(std::string_view args) {
                 ++i;
             }
         };
-        if (w[i] == "btime") take(clock.m_nTime[0]);
-        else if (w[i] == "wtime") take(clock.m_nTime[1]);
-        else if (w[i] == "byoyomi") take(clock.m_nByoyomi);
-        else if (w[i] == "binc") take(clock.m_nInc[0]);
-        else if (w[i] == "winc") take(clock.m_nInc[1]);
-        else if (w[i] == "infinite") clock.m_bInfinite = true;
-        else if (w[i] == "ponder") ponder = true;
+        if (w[i] == "btime")
+            take(clock.m_nTime[0]);
+        else if (w[i] == "wtime")
+            take(clock.m_nTime[1]);
+        else if (w[i] == "byoyomi")
+            take(clock.m_nByoyomi);
+        else if (w[i] == "binc")
+            take(clock.m_nInc[0]);
+        else if (w[i] == "winc")
+            take(clock.m_nInc[1]);
+        else if (w[i] == "infinite")
+            clock.m_bInfinite = true;
+        else if (w[i] == "ponder")
+            ponder = true;
         else if (w[i] == "mate") {
             mate = true;
             if (hasValue) {
@@ -238,7 +258,8 @@ void CUsiSession::CmdGo(std::string_view args) {
         m_Plan = {};
         m_Plan.m_nDeadlineMs = m_bMateInfinite ? 0 : std::max<int64_t>(mateMs, 1);
         m_eState = State::Mate;
-        StartSearch(false, true, m_bMateInfinite ? 3600.0 : std::max<int64_t>(mateMs, 1) / 1000.0, kSecondsLevel);
+        StartSearch(false, true, m_bMateInfinite ? 3600.0 : std::max<int64_t>(mateMs, 1) / 1000.0,
+                    kSecondsLevel);
         return;
     }
     if (!ponder && !clock.m_bInfinite && CheckNyuugyoku(*m_pRoot)) {
@@ -291,7 +312,8 @@ void CUsiSession::OnTick() {
     if (m_eState == State::Thinking || m_eState == State::Mate) {
         // The engine keeps its own limit from its second iteration on; the front end guards the
         // clock itself, so that a long first iteration never loses the game on time.
-        const bool timeManaged = m_eState == State::Thinking && m_nLevel == kSecondsLevel && m_Clock.m_bHasClock;
+        const bool timeManaged =
+            m_eState == State::Thinking && m_nLevel == kSecondsLevel && m_Clock.m_bHasClock;
         const int64_t soft = timeManaged ? static_cast<int64_t>(m_Plan.m_dThinkSeconds * 2000) : 0;
         const bool late = m_Plan.m_nDeadlineMs > 0 && elapsed >= m_Plan.m_nDeadlineMs;
         if (late || (soft > 0 && elapsed >= soft)) {
@@ -304,9 +326,10 @@ void CUsiSession::OnTick() {
         m_LastInfo = Clock::now();
         CUsiLive live;
         if (m_Thinker.Live(live) && live.m_Best.IsOrdinary()) {
-            m_Write(Format("info depth %d score %s nodes %lld time %lld pv %s", std::max(1, live.m_nIteration),
-                           ScoreText(live.m_nScore, false).c_str(), static_cast<long long>(live.m_nNodes),
-                           static_cast<long long>(elapsed), GetUsiMove(live.m_Best).c_str()));
+            m_Write(Format("info depth %d score %s nodes %lld time %lld pv %s",
+                           std::max(1, live.m_nIteration), ScoreText(live.m_nScore, false).c_str(),
+                           static_cast<long long>(live.m_nNodes), static_cast<long long>(elapsed),
+                           GetUsiMove(live.m_Best).c_str()));
         }
     }
 }
@@ -337,10 +360,10 @@ void CUsiSession::CmdPonderHit() {
     }
     m_Thinker.PonderHit();
     // The pondering search has no limit: the front end ends it when this move's time is used.
-    m_Plan.m_nDeadlineMs = m_Plan.m_nDeadlineMs > 0
-                               ? std::min<int64_t>(m_Plan.m_nDeadlineMs,
-                                                   static_cast<int64_t>(m_Plan.m_dThinkSeconds * 1000))
-                               : 0;
+    m_Plan.m_nDeadlineMs =
+        m_Plan.m_nDeadlineMs > 0
+            ? std::min<int64_t>(m_Plan.m_nDeadlineMs, static_cast<int64_t>(m_Plan.m_dThinkSeconds * 1000))
+            : 0;
 }
 
 void CUsiSession::OnResult(const CUsiThinkResult& result) {
@@ -377,9 +400,10 @@ void CUsiSession::SendInfo(const CUsiThinkResult& result, bool /*final*/) {
         pv += text;
     }
     if (pv.empty()) pv = GetUsiMove(result.m_Best);
-    m_Write(Format("info depth %d score %s nodes %lld nps %lld time %lld pv %s", std::max(1, result.m_nIteration),
-                   ScoreText(result.m_nScore, result.m_bMate).c_str(), static_cast<long long>(result.m_nNodes),
-                   static_cast<long long>(result.m_nNps), static_cast<long long>(ElapsedMs()), pv.c_str()));
+    m_Write(Format("info depth %d score %s nodes %lld nps %lld time %lld pv %s",
+                   std::max(1, result.m_nIteration), ScoreText(result.m_nScore, result.m_bMate).c_str(),
+                   static_cast<long long>(result.m_nNodes), static_cast<long long>(result.m_nNps),
+                   static_cast<long long>(ElapsedMs()), pv.c_str()));
 }
 
 CSST CUsiSession::LegalFallback() {
@@ -396,7 +420,8 @@ void CUsiSession::SendBestMove(const CUsiThinkResult& result) {
     CSST best = result.m_Best;
     auto scratch = std::make_unique<CBoard>(*m_pRoot);
     if (!best.IsOrdinary() || !IsLegalMove(*scratch, best)) {
-        m_Write("info string the engine's move " + GetUsiMove(result.m_Best) + " is not legal here; playing a legal move");
+        m_Write("info string the engine's move " + GetUsiMove(result.m_Best) +
+                " is not legal here; playing a legal move");
         best = LegalFallback();
         if (!best.IsValid()) {
             m_Write("bestmove resign");

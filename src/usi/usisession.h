@@ -69,12 +69,12 @@ private:
 
     // The running search.
     State m_eState = State::Idle;
-    bool m_bStopAsked = false;        // stop or ponderhit decided; send what comes
-    bool m_bResultPending = false;    // a finished result waits for stop / ponderhit
+    bool m_bStopAsked = false;      // stop or ponderhit decided; send what comes
+    bool m_bResultPending = false;  // a finished result waits for stop / ponderhit
     CUsiThinkResult m_Pending;
     CUsiClock m_Clock;
     CUsiTimePlan m_Plan;
-    Clock::time_point m_GoTime;       // when the clock of this move started (go or ponderhit)
+    Clock::time_point m_GoTime;  // when the clock of this move started (go or ponderhit)
     Clock::time_point m_LastInfo;
     bool m_bMateInfinite = false;
     int64_t m_nInitialTime[2] = {-1, -1};  // each side's main time at the game's first go

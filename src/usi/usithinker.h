@@ -10,23 +10,23 @@
 namespace marovan {
 
 struct CUsiThinkRequest {
-    const CBoard* m_pStart = nullptr;   // the game's start position
-    const CSSTBase* m_pMoves = nullptr; // moves played from it; the root is after the last one
+    const CBoard* m_pStart = nullptr;    // the game's start position
+    const CSSTBase* m_pMoves = nullptr;  // moves played from it; the root is after the last one
     int m_nLevel = 34;
-    double m_dSeconds = 0;              // level 34's seconds per move
-    bool m_bPonder = false;             // thinking on the opponent's time
-    bool m_bMateOnly = false;           // "go mate": the mate-solving search alone
+    double m_dSeconds = 0;     // level 34's seconds per move
+    bool m_bPonder = false;    // thinking on the opponent's time
+    bool m_bMateOnly = false;  // "go mate": the mate-solving search alone
     bool m_bBook = true;
     bool m_bRandom = false;
-    double m_dConsumed[2] = {0, 0};     // seconds used by the engine and by the opponent
+    double m_dConsumed[2] = {0, 0};  // seconds used by the engine and by the opponent
 };
 
 struct CUsiThinkResult {
-    int m_nOutcome = 0;       // 0 a move, -1 no legal move, -2 every move loses
-    CSST m_Best;              // invalid when none
-    int m_nScore = 0;         // side 0's view
-    CSSTList<64> m_Line;      // best line, m_Best first
-    CSST m_Reply;             // expected reply, invalid when none
+    int m_nOutcome = 0;   // 0 a move, -1 no legal move, -2 every move loses
+    CSST m_Best;          // invalid when none
+    int m_nScore = 0;     // side 0's view
+    CSSTList<64> m_Line;  // best line, m_Best first
+    CSST m_Reply;         // expected reply, invalid when none
     int64_t m_nNodes = 0;
     int64_t m_nNps = 0;
     int m_nIteration = 0;

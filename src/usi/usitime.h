@@ -6,16 +6,16 @@
 namespace marovan {
 
 struct CUsiClock {
-    int64_t m_nTime[2] = {0, 0};   // remaining milliseconds, [0] black (btime), [1] white (wtime)
-    int64_t m_nInc[2] = {0, 0};    // binc / winc
+    int64_t m_nTime[2] = {0, 0};  // remaining milliseconds, [0] black (btime), [1] white (wtime)
+    int64_t m_nInc[2] = {0, 0};   // binc / winc
     int64_t m_nByoyomi = 0;
     bool m_bInfinite = false;
-    bool m_bHasClock = false;      // any of btime/wtime/byoyomi/inc was given
+    bool m_bHasClock = false;  // any of btime/wtime/byoyomi/inc was given
 };
 
 struct CUsiTimePlan {
     double m_dThinkSeconds = 0;  // what the engine is asked to use (level 34)
-    int64_t m_nDeadlineMs = 0;   // the move must be sent by then, from the go (or ponderhit) instant; 0 = none
+    int64_t m_nDeadlineMs = 0;  // the move must be sent by then, from the go (or ponderhit) instant; 0 = none
 };
 
 // side: the side to move; networkDelayMs: extra margin for a slow GUI or network.

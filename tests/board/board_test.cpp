@@ -1,10 +1,11 @@
+#include "board/board.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
 
-#include "board/board.h"
 #include "board/handicap.h"
 #include "board/positiontext.h"
 #include "platform/infowindow.h"
@@ -138,12 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "+FU00 +FU00 +FU00 +FU00 +FU00 +FU00",
                   0, false, 0, "駒数に誤りがあります\r\n"},
         SetupCase{"no king", "+FU57", 0, false, 0, "玉が１つも無い\r\n"},
-        SetupCase{"two pieces on a square", "+OU59 -OU51 +KI55 -GI55", 0, false, 0, "同じ升に駒が２つあります\r\n"},
+        SetupCase{"two pieces on a square", "+OU59 -OU51 +KI55 -GI55", 0, false, 0,
+                  "同じ升に駒が２つあります\r\n"},
         SetupCase{"king in hand", "+OU59 -OU00", 0, true, 0, "持駒に玉があります\r\n"},
         SetupCase{"two kings of one side", "+OU59 +OU51", 0, true, 0, "同じ側の玉が２つあります\r\n"},
         SetupCase{"pawn on the last rank", "+OU59 -OU51 +FU11", 0, true, 0, "行き所のない駒があります\r\n"},
         SetupCase{"side 1 lance on rank 9", "+OU59 -OU51 -KY19", 0, true, 0, "行き所のない駒があります\r\n"},
-        SetupCase{"knight on the second rank", "+OU59 -OU51 +KE22", 0, true, 0, "行き所のない駒があります\r\n"},
+        SetupCase{"knight on the second rank", "+OU59 -OU51 +KE22", 0, true, 0,
+                  "行き所のない駒があります\r\n"},
         SetupCase{"side not to move in check", "+OU59 -OU51 +HI55", 0, true, 0,
                   "手番でない側の玉に王手がかかっています\r\n"},
         SetupCase{"mate problem with one king", "-OU51 +KI53 +FU00", 0, true, 1, ""},
@@ -285,7 +288,8 @@ void ExpectSameState(const CBoard& a, const CBoard& b) {
     EXPECT_EQ(std::memcmp(a.m_nMochigomaNum, b.m_nMochigomaNum, sizeof a.m_nMochigomaNum), 0);
     for (int s = 0; s < 2; ++s) {
         for (int k = 0; k < kKindNum; ++k) {
-            EXPECT_EQ(std::memcmp(a.m_nMochigomaList[s][k], b.m_nMochigomaList[s][k], a.m_nMochigomaNum[s][k]), 0);
+            EXPECT_EQ(
+                std::memcmp(a.m_nMochigomaList[s][k], b.m_nMochigomaList[s][k], a.m_nMochigomaNum[s][k]), 0);
         }
     }
     EXPECT_EQ(a.m_nHash, b.m_nHash);
@@ -327,7 +331,8 @@ void RandomWalk(uint32_t seed, int steps, double undoChance, bool commit) {
         }
         {
             COutputCapture capture;
-            ASSERT_EQ(b->CheckConsistency(), 1) << "seed " << seed << " step " << step << "\n" << capture.Text();
+            ASSERT_EQ(b->CheckConsistency(), 1) << "seed " << seed << " step " << step << "\n"
+                                                << capture.Text();
         }
         // Hash from scratch.
         CBoard fresh = *b;

@@ -1,9 +1,10 @@
+#include "board/exchange.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
-#include "board/exchange.h"
 #include "board/legalmoves.h"
 #include "board/movetemplate.h"
 #include "board/sfen.h"
@@ -171,7 +172,8 @@ std::unique_ptr<CBoard> Flipped(const CBoard& b) {
     for (int id = 0; id < b.m_nKomaNum; ++id) {
         CKoma k = b.m_Koma[id];
         k.m_nOwner ^= 1;
-        if (k.OnBoard()) k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), 10 - SquareY(k.m_nPos)));
+        if (k.OnBoard())
+            k.m_nPos = static_cast<uint8_t>(SquareIndex(10 - SquareX(k.m_nPos), 10 - SquareY(k.m_nPos)));
         f->m_Koma[id] = k;
     }
     f->m_nSide = b.m_nSide ^ 1;
@@ -199,9 +201,11 @@ TEST(Exchange, RandomPositionsGiveMirroredResultsAndLeaveTheBoardAlone) {
         for (const CSST& m : moves) {
             CSST fm = m.IsDrop() ? MakeDropMove(*f, m.m_nSrcKind, Flip(m.m_nAfterPos))
                                  : MakeBoardMove(*f, Flip(m.m_nSrcPos), Flip(m.m_nAfterPos), m.m_bAfterNari);
-            EXPECT_EQ(ExchangeOfMove(*b, m), -ExchangeOfMove(*f, fm)) << GetUsiMove(m) << " " << GetStandardSFEN(*b);
+            EXPECT_EQ(ExchangeOfMove(*b, m), -ExchangeOfMove(*f, fm))
+                << GetUsiMove(m) << " " << GetStandardSFEN(*b);
         }
-        for (int s = 0; s < 2; ++s) EXPECT_EQ(BestCapture(*b, s), -BestCapture(*f, s ^ 1)) << GetStandardSFEN(*b);
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ(BestCapture(*b, s), -BestCapture(*f, s ^ 1)) << GetStandardSFEN(*b);
         EXPECT_EQ(b->m_nHash, hash);
         EXPECT_EQ(b->CheckConsistency(), 1);
     }

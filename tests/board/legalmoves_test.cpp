@@ -1,3 +1,5 @@
+#include "board/legalmoves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <random>
 
 #include "board/handicap.h"
-#include "board/legalmoves.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
 
@@ -16,7 +17,9 @@ using test::Sq;
 
 // Both lists hold the same moves (as source, destination, promotion, drop kind).
 void ExpectSameMoves(const std::vector<CSST>& expected, const CSSTBase& got) {
-    auto key = [](const CSST& m) { return std::make_tuple(m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.m_nSrcKind); };
+    auto key = [](const CSST& m) {
+        return std::make_tuple(m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.m_nSrcKind);
+    };
     std::vector<std::tuple<int, int, int, int>> a, b;
     for (const CSST& m : expected) a.push_back(key(m));
     for (const CSST& m : got) b.push_back(key(m));

@@ -1,3 +1,5 @@
+#include "board/mate1.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "board/legalmoves.h"
-#include "board/mate1.h"
 #include "board/notation.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
@@ -40,8 +41,8 @@ TEST(Tsume1, CoverMasksMatchTheBoardsOwnAttacks) {
                 b->m_nKomaNum = 3;
                 b->m_Koma[0] = CKoma{kKing, 0, static_cast<uint8_t>(Sq(8, 9)), 0};
                 b->m_Koma[1] = CKoma{kKing, 1, static_cast<uint8_t>(Sq(2, 1)), 0};
-                b->m_Koma[2] = CKoma{static_cast<uint8_t>(cls & 7), static_cast<uint8_t>(side), static_cast<uint8_t>(sq),
-                                     static_cast<uint8_t>(cls >= 8)};
+                b->m_Koma[2] = CKoma{static_cast<uint8_t>(cls & 7), static_cast<uint8_t>(side),
+                                     static_cast<uint8_t>(sq), static_cast<uint8_t>(cls >= 8)};
                 ASSERT_EQ(b->Setup(), 1);
                 int id = -1;
                 for (int k = 0; k < b->m_nKomaNum; ++k) {
@@ -57,7 +58,8 @@ TEST(Tsume1, CoverMasksMatchTheBoardsOwnAttacks) {
                 } else {
                     expected = 0;  // a piece that cannot check from there is never tried
                 }
-                EXPECT_EQ(Tsume1CoverMask(cls, i), expected) << "side " << side << " class " << cls << " square " << i;
+                EXPECT_EQ(Tsume1CoverMask(cls, i), expected)
+                    << "side " << side << " class " << cls << " square " << i;
             }
         }
     }
@@ -141,20 +143,23 @@ Shape ShapeOf(const CBoard& b, const CSST& m) {
         for (int dx = -1; dx <= 1; ++dx) {
             const int n = kp + 17 * dy + dx;
             if (n == kp) continue;
-            blocked[n] = b.m_Board[n] == kOffBoard || (b.m_Board[n] != kEmpty && CodeOwner(b.m_BoardInfo[n]) == t) ||
-                         b.m_pKiki[s][n] != 0;
+            blocked[n] = b.m_Board[n] == kOffBoard ||
+                         (b.m_Board[n] != kEmpty && CodeOwner(b.m_BoardInfo[n]) == t) || b.m_pKiki[s][n] != 0;
             allBlocked &= blocked[n];
         }
     }
-    const bool adjacent = std::abs(SquareX(to) - SquareX(kp)) <= 1 && std::abs(SquareY(to) - SquareY(kp)) <= 1;
+    const bool adjacent =
+        std::abs(SquareX(to) - SquareX(kp)) <= 1 && std::abs(SquareY(to) - SquareY(kp)) <= 1;
     const bool knightSquare = to == kp - DirOffset(8, s) || to == kp - DirOffset(9, s);
     if (m.IsDrop()) {
-        if (m.m_nSrcKind == kKnight) return allBlocked && knightSquare && b.m_pKiki[t][to] == 0 ? kKnightDrop : kNoShape;
+        if (m.m_nSrcKind == kKnight)
+            return allBlocked && knightSquare && b.m_pKiki[t][to] == 0 ? kKnightDrop : kNoShape;
         if (m.m_nSrcKind == kPawn || !adjacent) return kNoShape;
         return b.m_pKiki[s][to] != 0 && b.m_pKiki[t][to] == 1 ? kContactDrop : kNoShape;
     }
     const CKoma& k = b.m_Koma[m.m_nSrcIndex];
-    if (k.m_nKind == kKnight && !k.m_bNari && !m.m_bAfterNari && allBlocked && knightSquare && b.m_pKiki[t][to] == 0) {
+    if (k.m_nKind == kKnight && !k.m_bNari && !m.m_bAfterNari && allBlocked && knightSquare &&
+        b.m_pKiki[t][to] == 0) {
         return kKnightMove;
     }
     if (to != front) return kNoShape;
@@ -241,7 +246,8 @@ TEST(Tsume1, EveryAnswerMatesAndNoMateOfTheCoveredShapesIsMissed) {
         if (b->Setup() != 1) continue;
         check.Position(*b, ("knight variant of position " + std::to_string(n)).c_str());
     }
-    for (int sh = kContactDrop; sh < kShapeNum; ++sh) EXPECT_GT(check.found[sh], 0) << "shape " << sh << " never came up";
+    for (int sh = kContactDrop; sh < kShapeNum; ++sh)
+        EXPECT_GT(check.found[sh], 0) << "shape " << sh << " never came up";
     EXPECT_GT(check.fastAnswers, 0);
     RecordProperty("answers", check.answers);
 }

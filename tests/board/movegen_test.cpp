@@ -1,3 +1,5 @@
+#include "board/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "board/handicap.h"
 #include "board/legalmoves.h"
-#include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "platform/infowindow.h"
 #include "search/cachecell.h"
@@ -24,7 +25,9 @@ namespace {
 using test::Sq;
 using Key = std::tuple<int, int, int, int>;
 
-Key KeyOf(const CSST& m) { return {m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.IsDrop() ? m.m_nSrcKind : -1}; }
+Key KeyOf(const CSST& m) {
+    return {m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.IsDrop() ? m.m_nSrcKind : -1};
+}
 
 template <typename List>
 std::vector<Key> Keys(const List& moves) {
@@ -119,9 +122,9 @@ public:
 
     template <typename F>
     void Placements(int count, F&& visit) {
-        static const int kKinds[] = {kRook, kRook, kBishop, kBishop, kGold, kGold, kGold, kGold,
-                                     kSilver, kSilver, kSilver, kSilver, kKnight, kKnight, kKnight, kKnight,
-                                     kLance, kLance, kLance, kLance};
+        static const int kKinds[] = {kRook,   kRook,   kBishop, kBishop, kGold,   kGold,   kGold,
+                                     kGold,   kSilver, kSilver, kSilver, kSilver, kKnight, kKnight,
+                                     kKnight, kKnight, kLance,  kLance,  kLance,  kLance};
         int made = 0;
         while (made < count) {
             auto b = std::make_unique<CBoard>();
@@ -152,8 +155,10 @@ public:
                 }
                 // Near the kings more often than not.
                 const int around = m_Rng() % 2 ? k0 : k1;
-                int sq = around + static_cast<int>(m_Rng() % 5) - 2 + 17 * (static_cast<int>(m_Rng() % 5) - 2);
-                if (m_Rng() % 3 == 0 || !IsBoardSquare(sq)) sq = SquareIndex(1 + m_Rng() % 9, 1 + m_Rng() % 9);
+                int sq =
+                    around + static_cast<int>(m_Rng() % 5) - 2 + 17 * (static_cast<int>(m_Rng() % 5) - 2);
+                if (m_Rng() % 3 == 0 || !IsBoardSquare(sq))
+                    sq = SquareIndex(1 + m_Rng() % 9, 1 + m_Rng() % 9);
                 if (used[sq]) {
                     place(owner, kind, 0, kInHand);
                     continue;
@@ -306,7 +311,8 @@ TEST(MoveGen, CraftedChecksAndPinsMatchTheReference) {
         const char* tokens;
         int side;
     } cases[] = {
-        {"triple check: lance, silver and bishop; no step along either line", "-OU23 +KY24 +GI34 +KA14 +OU98 -FU00", 1},
+        {"triple check: lance, silver and bishop; no step along either line",
+         "-OU23 +KY24 +GI34 +KA14 +OU98 -FU00", 1},
         {"double check by rook and knight", "+OU59 -OU51 -HI55 -KE48 +KI00 +FU00", 0},
         {"check with the interposer pinned by a bishop", "+OU59 -OU51 -HI52 +KI48 -KA26 +FU00 +KI00", 0},
         {"mated: no move at all", "+OU19 -KI18 -KI28 -OU51 +HI00", 0},
@@ -342,7 +348,8 @@ TEST(MoveGen, PawnDropMateIsNeverOffered) {
 
     // Every way a move reaches the search: drop generators, killers and counter-moves.
     auto hasMate = [&](const auto& moves) {
-        return std::any_of(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(mate); });
+        return std::any_of(moves.begin(), moves.end(),
+                           [&](const CSST& m) { return KeyOf(m) == KeyOf(mate); });
     };
     CSSTList600 list;
     GenDropsOn(b, Sq(1, 2), list);
@@ -368,7 +375,8 @@ TEST(MoveGen, PawnDropMateIsNeverOffered) {
     EXPECT_TRUE(IsOute(c, check));
     CSSTList600 drops;
     GenCheckDrops(c, drops);
-    EXPECT_TRUE(std::any_of(drops.begin(), drops.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(check); }));
+    EXPECT_TRUE(
+        std::any_of(drops.begin(), drops.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(check); }));
 }
 
 TEST(MoveGen, PromotionPolicyOffersTheChoicesInOrder) {
@@ -433,8 +441,9 @@ TEST(MoveGen, HashMoveAndKillersComeFirstAndAreNotRepeated) {
     CCacheCell cell;
     cell.Set(b.m_nHash, b.m_nMochigomaPack, 0, -10, 10, b.m_nSide, kCacheNormal, 30, 1, false, pawnDrop);
     CSSTKillerMoves killers;
-    killers.AddUniq(test::MakeMove(b, Sq(2, 8), Sq(2, 3), true));  // the pawn on 2七 blocks the rook: impossible
-    killers.AddUniq(pawnDrop);                                      // equal to the hash move
+    killers.AddUniq(
+        test::MakeMove(b, Sq(2, 8), Sq(2, 3), true));  // the pawn on 2七 blocks the rook: impossible
+    killers.AddUniq(pawnDrop);                         // equal to the hash move
     killers.AddUniq(silverUpNari);
     CSSTGenParam p;
     p.m_nPly = 3;
@@ -456,10 +465,15 @@ TEST(MoveGen, HashMoveAndKillersComeFirstAndAreNotRepeated) {
     EXPECT_EQ(moves[1].m_nDeductPoint, 25);
     EXPECT_EQ(moves[2].m_nGenPhase > 1, true) << "the impossible killer was skipped";
     // The unpromoted silver move comes once from a later phase; the promoted one never again.
-    EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(silverUp); }), 1);
-    EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(silverUpNari); }),
+    EXPECT_EQ(
+        std::count_if(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(silverUp); }),
+        1);
+    EXPECT_EQ(std::count_if(moves.begin(), moves.end(),
+                            [&](const CSST& m) { return KeyOf(m) == KeyOf(silverUpNari); }),
               1);
-    EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(pawnDrop); }), 1);
+    EXPECT_EQ(
+        std::count_if(moves.begin(), moves.end(), [&](const CSST& m) { return KeyOf(m) == KeyOf(pawnDrop); }),
+        1);
     EXPECT_EQ(capture.Text(), "") << "an impossible killer is skipped silently";
 }
 

@@ -1,3 +1,5 @@
+#include "board/notation.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "board/handicap.h"
 #include "board/legalmoves.h"
-#include "board/notation.h"
 #include "platform/infowindow.h"
 #include "platform/text.h"
 #include "support/board_fixture.h"
@@ -42,7 +43,8 @@ auto Key(const CSST& m) {
 // A KI2 reader after the rules of the record reader, over the legal moves: the movement words filter
 // the pieces that can go to the square, then 右/左 take the one furthest that way. Returns the moves
 // the text can mean (exactly one for a good text).
-std::vector<CSST> ReadKI2Back(std::string_view text, const CBoard& b, const CSSTBase& legal, const CSST& previous) {
+std::vector<CSST> ReadKI2Back(std::string_view text, const CBoard& b, const CSSTBase& legal,
+                              const CSST& previous) {
     std::vector<CSST> none;
     auto eat = [&](std::string_view head) {
         if (text.substr(0, head.size()) != head) return false;
@@ -65,7 +67,7 @@ std::vector<CSST> ReadKI2Back(std::string_view text, const CBoard& b, const CSST
     }
     // Two-character names first.
     static const std::pair<const char*, int> kNames[] = {
-        {"成銀", 12}, {"成桂", 13}, {"成香", 14}, {"玉", 0}, {"飛", 1}, {"角", 2}, {"金", 3},
+        {"成銀", 12}, {"成桂", 13}, {"成香", 14}, {"玉", 0}, {"飛", 1}, {"角", 2},  {"金", 3},
         {"銀", 4},    {"桂", 5},    {"香", 6},    {"歩", 7}, {"龍", 9}, {"馬", 10}, {"と", 15}};
     int cls = -1;
     for (const auto& [name, c] : kNames) {
@@ -97,7 +99,9 @@ std::vector<CSST> ReadKI2Back(std::string_view text, const CBoard& b, const CSST
     }
     if (kept.size() <= 1 || !(right || left)) return kept;
     // Larger is further to the mover's left.
-    auto leftness = [&](const CSST& m) { return side == 0 ? SquareX(m.m_nSrcPos) : 10 - SquareX(m.m_nSrcPos); };
+    auto leftness = [&](const CSST& m) {
+        return side == 0 ? SquareX(m.m_nSrcPos) : 10 - SquareX(m.m_nSrcPos);
+    };
     int best = left ? -100 : 100;
     for (const CSST& m : kept) best = left ? std::max(best, leftness(m)) : std::min(best, leftness(m));
     std::vector<CSST> extreme;
@@ -238,9 +242,9 @@ TEST(Notation, KI2RelativeWords) {
 // Every arrangement of up to four like pieces (two for rooks, bishops, dragons and horses) that can
 // reach one square: each of their moves there gets its own KI2 text, which names that move alone.
 TEST(Notation, KI2WordsSingleOutEveryPieceOfEveryArrangement) {
-    const int classes[] = {MoveClass(0, kRook),   MoveClass(0, kBishop), MoveClass(0, kGold),  MoveClass(0, kSilver),
-                           MoveClass(0, kKnight), MoveClass(1, kRook),   MoveClass(1, kBishop), MoveClass(1, kSilver),
-                           MoveClass(1, kPawn)};
+    const int classes[] = {MoveClass(0, kRook),   MoveClass(0, kBishop), MoveClass(0, kGold),
+                           MoveClass(0, kSilver), MoveClass(0, kKnight), MoveClass(1, kRook),
+                           MoveClass(1, kBishop), MoveClass(1, kSilver), MoveClass(1, kPawn)};
     auto b = std::make_unique<CBoard>();
     int arrangements = 0;
     for (int side = 0; side < 2; ++side) {
@@ -266,19 +270,22 @@ TEST(Notation, KI2WordsSingleOutEveryPieceOfEveryArrangement) {
                     b->m_nKomaNum = 0;
                     for (int i = 0; i < count; ++i) {
                         if (subset & (1u << i)) {
-                            b->m_Koma[b->m_nKomaNum++] = CKoma{static_cast<uint8_t>(kind), static_cast<uint8_t>(side),
-                                                               static_cast<uint8_t>(from[i]), static_cast<uint8_t>(cls >= 8)};
+                            b->m_Koma[b->m_nKomaNum++] =
+                                CKoma{static_cast<uint8_t>(kind), static_cast<uint8_t>(side),
+                                      static_cast<uint8_t>(from[i]), static_cast<uint8_t>(cls >= 8)};
                         }
                     }
                     // Kings where they neither stand in the way nor are attacked.
                     int placed = 0;
-                    for (const int k : {Sq(9, 1), Sq(8, 9), Sq(2, 1), Sq(9, 4), Sq(7, 9), Sq(3, 7), Sq(1, 2)}) {
+                    for (const int k :
+                         {Sq(9, 1), Sq(8, 9), Sq(2, 1), Sq(9, 4), Sq(7, 9), Sq(3, 7), Sq(1, 2)}) {
                         if (placed == 2) break;
                         bool used = k == dest;
                         for (int i = 0; i < b->m_nKomaNum; ++i) used |= b->m_Koma[i].m_nPos == k;
                         if (!used) {
-                            b->m_Koma[b->m_nKomaNum++] = CKoma{kKing, static_cast<uint8_t>(placed == 0 ? side : side ^ 1),
-                                                               static_cast<uint8_t>(k), 0};
+                            b->m_Koma[b->m_nKomaNum++] =
+                                CKoma{kKing, static_cast<uint8_t>(placed == 0 ? side : side ^ 1),
+                                      static_cast<uint8_t>(k), 0};
                             ++placed;
                         }
                     }
@@ -428,11 +435,11 @@ TEST(Notation, CSAReaderRefusesWhatNoLegalMoveCanBe) {
         {"+OU59 -OU51 +KI00", 0, "+0055NK", CsaReadResult::kNotInHand},      // a promoted drop
         {"+OU59 -OU51 +KI00", 0, "+0055OU", CsaReadResult::kNotInHand},      // a king drop
         {"+OU59 -OU51 +KI58 -HI52", 0, "+5848KI", CsaReadResult::kIllegal},  // leaves the king in check
-        {"+OU59 -OU51 +FU12", 0, "+1211FU", CsaReadResult::kIllegal},         // must promote
-        {"+OU59 -OU51 +KE34", 0, "+3422KE", CsaReadResult::kIllegal},         // must promote
-        {"+OU59 -OU51 +FU57 +FU00", 0, "+0055FU", CsaReadResult::kIllegal},   // two pawns on a file
-        {"+OU59 -OU51 +FU00", 0, "+0051FU", CsaReadResult::kIllegal},         // onto a piece
-        {"+OU59 -OU51 +FU00", 0, "+0011FU", CsaReadResult::kIllegal},         // a pawn that could never move
+        {"+OU59 -OU51 +FU12", 0, "+1211FU", CsaReadResult::kIllegal},        // must promote
+        {"+OU59 -OU51 +KE34", 0, "+3422KE", CsaReadResult::kIllegal},        // must promote
+        {"+OU59 -OU51 +FU57 +FU00", 0, "+0055FU", CsaReadResult::kIllegal},  // two pawns on a file
+        {"+OU59 -OU51 +FU00", 0, "+0051FU", CsaReadResult::kIllegal},        // onto a piece
+        {"+OU59 -OU51 +FU00", 0, "+0011FU", CsaReadResult::kIllegal},        // a pawn that could never move
         {"+OU59 -OU11 -KY21 -KE22 +KI23 +FU00", 0, "+0012FU", CsaReadResult::kPawnDropMate},
     };
     for (const RefusalCase& c : cases) {
@@ -440,7 +447,8 @@ TEST(Notation, CSAReaderRefusesWhatNoLegalMoveCanBe) {
         const uint64_t hash = b->m_nHash;
         const int journal = b->JournalLength();
         CSST m = Csa(*b, "%PASS");
-        EXPECT_EQ(ReadCSAMove(c.text, *b, m), c.expected) << c.text << " in " << (c.tokens ? c.tokens : "start");
+        EXPECT_EQ(ReadCSAMove(c.text, *b, m), c.expected)
+            << c.text << " in " << (c.tokens ? c.tokens : "start");
         EXPECT_FALSE(m.IsValid()) << c.text;
         EXPECT_EQ(b->m_nHash, hash);
         EXPECT_EQ(b->JournalLength(), journal);
@@ -458,8 +466,8 @@ TEST(Notation, InternalTextReaderRefusesWhatWouldBreakTheBoard) {
     EXPECT_TRUE(m.IsCapture());
     ASSERT_TRUE(ReadMoveString("パス     ", *b, m));
     EXPECT_TRUE(m.IsPass());
-    for (const char* bad : {"香48-58", "金48-57", "金57-58", "歩56-57成", "歩57-打", "玉51-59", "金48-99", "歩55-打",
-                            "歩55-打成", "王48-59", "xx", "金4-58", "金48-5八"}) {
+    for (const char* bad : {"香48-58", "金48-57", "金57-58", "歩56-57成", "歩57-打", "玉51-59", "金48-99",
+                            "歩55-打", "歩55-打成", "王48-59", "xx", "金4-58", "金48-5八"}) {
         COutputCapture capture;
         EXPECT_FALSE(ReadMoveString(bad, *b, m)) << bad;
         EXPECT_FALSE(m.IsValid());
@@ -469,8 +477,9 @@ TEST(Notation, InternalTextReaderRefusesWhatWouldBreakTheBoard) {
 
 TEST(Notation, ReadersSurviveGarbage) {
     // Texts stitched from the readers' own vocabulary, so that many get far into the parse.
-    const char* const parts[] = {"+", "-", "%", "0", "1", "5", "9", "7", "6", "FU", "OU", "--", "RY", ",T", ",", "'",
-                                 "x", " ", "歩", "金", "と", "王", "-", "打", "成", "パス", "TORYO", "\r"};
+    const char* const parts[] = {"+",  "-",  "%",  "0",  "1",  "5",    "9",     "7", "6",  "FU",
+                                 "OU", "--", "RY", ",T", ",",  "'",    "x",     " ", "歩", "金",
+                                 "と", "王", "-",  "打", "成", "パス", "TORYO", "\r"};
     std::mt19937 rng(77);
     auto b = StartBoard();
     b->Move(Csa(*b, "+7776FU"));

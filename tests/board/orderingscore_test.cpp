@@ -82,9 +82,7 @@ CSST BoardMove(const CBoard& b, int from, int to, bool promote = false) {
     return MakeBoardMove(b, from, to, promote);
 }
 
-CSST DropMove(const CBoard& b, int kind, int to) {
-    return MakeDropMove(b, kind, to);
-}
+CSST DropMove(const CBoard& b, int kind, int to) { return MakeDropMove(b, kind, to); }
 
 std::unique_ptr<CBoard> Position(const std::string& tokens, int side = 0, int progress = 0) {
     auto b = std::make_unique<CBoard>();

@@ -1,3 +1,5 @@
+#include "board/positiontext.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "board/handicap.h"
 #include "board/movetemplate.h"
-#include "board/positiontext.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
 #include "support/random_position.h"
@@ -126,12 +127,9 @@ TEST(PositionText, HandLinesReadCountsAndNashi) {
         int pawns;
         int golds;
     } cases[] = {
-        {"先手の持駒：なし", 0, 0},
-        {"先手の持駒：", 0, 0},
-        {"先手の持駒：歩十八　", 18, 0},
-        {"先手の持駒：金二　歩　", 1, 2},
-        {"先手の持駒：金四歩十", 10, 4},
-        {"先手の持駒：　金　なし 歩", 0, 1},
+        {"先手の持駒：なし", 0, 0},      {"先手の持駒：", 0, 0},
+        {"先手の持駒：歩十八　", 18, 0}, {"先手の持駒：金二　歩　", 1, 2},
+        {"先手の持駒：金四歩十", 10, 4}, {"先手の持駒：　金　なし 歩", 0, 1},
     };
     for (const Case& c : cases) {
         auto b = std::make_unique<CBoard>();
@@ -181,13 +179,21 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
     const size_t row2 = eight.find("|二\r\n");
     const size_t row2Start = eight.rfind("\r\n", row2) + 2;
     eight.erase(row2Start, row2 + std::string("|二\r\n").size() - row2Start);
-    const char* const twoPawns[9] = {kKingsOnly[0], kKingsOnly[1], kKingsOnly[2], " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
-                                     kKingsOnly[4], " ・ ・ ・ ・ 歩 ・ ・ ・ ・", kKingsOnly[6], kKingsOnly[7],
+    const char* const twoPawns[9] = {kKingsOnly[0], kKingsOnly[1],
+                                     kKingsOnly[2], " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
+                                     kKingsOnly[4], " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
+                                     kKingsOnly[6], kKingsOnly[7],
                                      kKingsOnly[8]};
-    const char* const unknown[9] = {kKingsOnly[0], " ・ ・ 猫 ・ ・ ・ ・ ・ ・", kKingsOnly[2], kKingsOnly[3],
-                                    kKingsOnly[4], kKingsOnly[5], kKingsOnly[6], kKingsOnly[7], kKingsOnly[8]};
-    const char* const checked[9] = {kKingsOnly[0], " ・ ・ ・ ・ 金 ・ ・ ・ ・", kKingsOnly[2], kKingsOnly[3],
-                                    kKingsOnly[4], kKingsOnly[5], kKingsOnly[6], kKingsOnly[7], kKingsOnly[8]};
+    const char* const unknown[9] = {kKingsOnly[0], " ・ ・ 猫 ・ ・ ・ ・ ・ ・",
+                                    kKingsOnly[2], kKingsOnly[3],
+                                    kKingsOnly[4], kKingsOnly[5],
+                                    kKingsOnly[6], kKingsOnly[7],
+                                    kKingsOnly[8]};
+    const char* const checked[9] = {kKingsOnly[0], " ・ ・ ・ ・ 金 ・ ・ ・ ・",
+                                    kKingsOnly[2], kKingsOnly[3],
+                                    kKingsOnly[4], kKingsOnly[5],
+                                    kKingsOnly[6], kKingsOnly[7],
+                                    kKingsOnly[8]};
     std::string noGoteHand = Diagram("", "先手の持駒：なし", kKingsOnly);
     noGoteHand.erase(0, 2);
     std::string full = kStartDiagram;
@@ -206,10 +212,12 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
         {Diagram("後手の持駒：なし", "先手の持駒：なし", unknown), "盤面で駒が未定義\r\n"},
         {Diagram("後手の持駒：なし", "先手の持駒：なし", twoPawns), "二歩です\r\n"},
         {Diagram("後手の持駒：なし", "先手の持駒：歩十九", kKingsOnly), "駒数に誤りがあります\r\n"},
-        {Diagram("後手の持駒：なし", "先手の持駒：なし", kKingsOnly).replace(0, 0, std::string(1024, '#') + "\r\n"),
+        {Diagram("後手の持駒：なし", "先手の持駒：なし", kKingsOnly)
+             .replace(0, 0, std::string(1024, '#') + "\r\n"),
          "長すぎる行が存在する\r\n"},
         {full, "[ERROR] 駒の数が40を超えています\r\n"},
-        {Diagram("後手の持駒：なし", "先手の持駒：なし", checked), "手番でない側の玉に王手がかかっています\r\n"},
+        {Diagram("後手の持駒：なし", "先手の持駒：なし", checked),
+         "手番でない側の玉に王手がかかっています\r\n"},
         {"", "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
     };
     for (const Case& c : cases) {
@@ -242,9 +250,15 @@ TEST(PositionText, DamagedTextsNeverBreakTheReaders) {
         for (int n = 1 + rng() % 3; n > 0 && !text.empty(); --n) {
             const size_t pos = rng() % text.size();
             switch (rng() % 3) {
-                case 0: text[pos] = static_cast<char>(rng() % 256); break;
-                case 1: text.erase(pos, 1 + rng() % 8); break;
-                default: text.insert(pos, text.substr(pos, 1 + rng() % 40)); break;
+                case 0:
+                    text[pos] = static_cast<char>(rng() % 256);
+                    break;
+                case 1:
+                    text.erase(pos, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(pos, text.substr(pos, 1 + rng() % 40));
+                    break;
             }
         }
         *b = *start;
@@ -290,9 +304,9 @@ TEST(PositionText, CSAHandsAndTheALForm) {
     // Three pieces of the full set are missing from a position: "AL" hands them to side 1.
     auto b = Handicap(0);
     std::string csa = GetCSABoard(*b, false);
-    csa.replace(csa.find("P1-KY"), 5, "P1 * ");        // lance 9一
-    csa.replace(csa.find("P7+FU"), 5, "P7 * ");        // pawn 9七
-    csa.replace(csa.find("-KA"), 3, " * ");            // bishop 2二
+    csa.replace(csa.find("P1-KY"), 5, "P1 * ");  // lance 9一
+    csa.replace(csa.find("P7+FU"), 5, "P7 * ");  // pawn 9七
+    csa.replace(csa.find("-KA"), 3, " * ");      // bishop 2二
     csa.replace(csa.find("P-\n"), 3, "P-AL\n");
     auto back = std::make_unique<CBoard>();
     ASSERT_EQ(ReadCSABoard(*back, csa), 1) << csa;

@@ -1,3 +1,5 @@
+#include "board/rules.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "board/rules.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
 
@@ -25,7 +26,8 @@ public:
         CSST m;
         EXPECT_EQ(ReadCSAMove(csa, *m_b, m), CsaReadResult::kOk) << csa;
         const uint64_t hash = m_b->m_nHash;
-        const int before = CheckSennnichiteAfter(*m_b, m, m_records.data(), static_cast<int>(m_records.size()));
+        const int before =
+            CheckSennnichiteAfter(*m_b, m, m_records.data(), static_cast<int>(m_records.size()));
         EXPECT_EQ(m_b->m_nHash, hash);
         m_b->Move(m);
         m_b->CommitMoves();
@@ -159,9 +161,9 @@ TEST(Nyuugyoku, PointsPiecesInTheCampAndTheKing) {
         {"28 points, ten pieces", CAMP0 PAWNS8 "+FU00 +FU00", 0, 1},
         {"27 points", CAMP0 PAWNS8 "+FU00", 0, 0},
         {"a bishop in hand counts 5", CAMP0 "+FU00 +FU00 +FU00 +FU00 +FU00 +KA00", 0, 1},
-        {"king outside the camp", "+OU54 +HI11 +HI21 +TO31 +TO41 +TO61 +TO71 +TO81 +TO91 +TO12 +TO22 -OU59 " PAWNS8
-                                  "+FU00 +FU00",
-         0, 0},
+        {"king outside the camp",
+         "+OU54 +HI11 +HI21 +TO31 +TO41 +TO61 +TO71 +TO81 +TO91 +TO12 +TO22 -OU59 " PAWNS8 "+FU00 +FU00", 0,
+         0},
         {"king in check", CAMP0 PAWNS8 "+FU00 +FU00 -KI54", 0, 0},
         {"side 1 needs 27", CAMP1 WPAWNS8 "-FU00", 1, 1},
         {"side 1 with 26", CAMP1 WPAWNS8, 1, 0},
@@ -174,8 +176,9 @@ TEST(Nyuugyoku, PointsPiecesInTheCampAndTheKing) {
     }
     // Ten pieces in the camp are needed: with one tokin on rank 4 (32 points) it fails.
     auto b = std::make_unique<CBoard>();
-    ASSERT_EQ(test::SetupFromTokens(*b, "+OU53 +HI11 +HI21 +TO31 +TO41 +TO61 +TO71 +TO81 +TO91 +TO12 +TO24 -OU59 " PAWNS8
-                                        "+FU00 +FU00 +KA00"),
+    ASSERT_EQ(test::SetupFromTokens(
+                  *b, "+OU53 +HI11 +HI21 +TO31 +TO41 +TO61 +TO71 +TO81 +TO91 +TO12 +TO24 -OU59 " PAWNS8
+                      "+FU00 +FU00 +KA00"),
               1);
     EXPECT_EQ(CheckNyuugyoku(*b), 0);
 }

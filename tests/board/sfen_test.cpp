@@ -1,3 +1,5 @@
+#include "board/sfen.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include "board/handicap.h"
 #include "board/legalmoves.h"
 #include "board/positiontext.h"
-#include "board/sfen.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
 #include "support/random_position.h"
@@ -39,7 +40,8 @@ TEST(Sfen, StartPositionAndStartpos) {
     auto b = Start();
     EXPECT_EQ(GetStandardSFEN(*b), kStartSFEN);
     auto read = std::make_unique<CBoard>();
-    for (const char* text : {"startpos", "sfen startpos", kStartSFEN, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b -",
+    for (const char* text : {"startpos", "sfen startpos", kStartSFEN,
+                             "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b -",
                              "  sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1\r\n"}) {
         ASSERT_EQ(ReadSFEN(*read, text), 1) << text;
         EXPECT_EQ(read->m_nHash, 0xEC732C7D17A3E5F5ull) << text;
@@ -199,8 +201,8 @@ TEST(UsiMove, TextsOfBoardMovesPromotionsAndDrops) {
 
 TEST(UsiMove, TextsThatAreNoLegalMoveAreRefused) {
     auto b = Start();
-    const char* const bad[] = {"",     "7g",    "7g7f7", "7g7f=", "7g7e", "7g7f+", "5a5b", "0g0f", "7j7f",
-                               "P*5e", "p*5e",  "K*5e",  "P*5",   "pass", "2h2a",  "7g7fx"};
+    const char* const bad[] = {"",     "7g",   "7g7f7", "7g7f=", "7g7e", "7g7f+", "5a5b", "0g0f",
+                               "7j7f", "P*5e", "p*5e",  "K*5e",  "P*5",  "pass",  "2h2a", "7g7fx"};
     for (const char* text : bad) {
         CSST m = CSST::Invalid();
         EXPECT_FALSE(ReadUsiMove(*b, text, m)) << text;

@@ -50,7 +50,8 @@ int Lines(const std::string& s) {
 TEST_F(PositionCli, StartPositionAfterAPawnMove) {
     const CliRun r = Position("--moves 7g7f");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\nsfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\nsfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2\n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nhash 4afc91c292d3d669\nhand 00000000\nside 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
@@ -63,7 +64,8 @@ TEST_F(PositionCli, StartSfenPrintsTheStartDiagram) {
                          "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1\n"
                          "hash ec732c7d17a3e5f5\nhand 00000000\nside 0\n");
     // The same SFEN unquoted, as separate arguments.
-    const CliRun split = Position("--sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1 --moves 2g2f");
+    const CliRun split =
+        Position("--sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1 --moves 2g2f");
     ASSERT_EQ(split.status, 0) << split.err;
     EXPECT_NE(split.out.find("side 1\n"), std::string::npos);
 }
@@ -79,7 +81,8 @@ TEST_F(PositionCli, DiagramAndCsaFiles) {
         "| 香 桂 銀 金 玉 金 銀 桂 香|九\r\n+---------------------------+\r\n下手の持駒：歩　\r\n";
     CliRun r = Position("--diagram '" + File("d.kif", diagram, true).string() + "' --moves 6a5b");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("sfen lns1kgsnl/4g4/pppppppp1/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b P 2\n"), std::string::npos)
+    EXPECT_NE(r.out.find("sfen lns1kgsnl/4g4/pppppppp1/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b P 2\n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("hand 01000000\nside 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("下手の持駒：歩　\n"), std::string::npos) << r.out;
@@ -123,8 +126,8 @@ TEST_F(PositionCli, RefusedInputEndsWithOneErrorLineAndStatus1) {
 }
 
 TEST_F(PositionCli, WrongUsageExitsWith2) {
-    for (const char* args : {"--sfen", "--diagram", "--csa", "extra", "--frobnicate", "--sfen startpos --csa x.csa",
-                             "--diagram a --diagram b"}) {
+    for (const char* args : {"--sfen", "--diagram", "--csa", "extra", "--frobnicate",
+                             "--sfen startpos --csa x.csa", "--diagram a --diagram b"}) {
         const CliRun r = Position(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;

@@ -24,11 +24,11 @@ std::string LineStarting(const std::string& text, const std::string& prefix) {
 }
 
 TEST(UsiProgram, AnswersTheHandshakeAndPlaysALegalMoveInTime) {
-    const test::CliRun r = test::RunProgramWithInput(
-        "marovan-usi",
-        "usi\nsetoption name USI_Hash value 16\nisready\nusinewgame\n"
-        "position startpos moves 7g7f 3c3d\ngo btime 0 wtime 0 byoyomi 300\n",
-        2.0, "quit");
+    const test::CliRun r =
+        test::RunProgramWithInput("marovan-usi",
+                                  "usi\nsetoption name USI_Hash value 16\nisready\nusinewgame\n"
+                                  "position startpos moves 7g7f 3c3d\ngo btime 0 wtime 0 byoyomi 300\n",
+                                  2.0, "quit");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(LineStarting(r.out, "id name Marovan"), "");
     EXPECT_NE(LineStarting(r.out, "usiok"), "");
@@ -49,11 +49,11 @@ TEST(UsiProgram, AnswersTheHandshakeAndPlaysALegalMoveInTime) {
 }
 
 TEST(UsiProgram, AnswersGoMateWithTheMatingLine) {
-    const test::CliRun r = test::RunProgramWithInput(
-        "marovan-usi",
-        "usi\nsetoption name USI_Hash value 16\nisready\n"
-        "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1\ngo mate 2000\n",
-        2.0, "quit");
+    const test::CliRun r =
+        test::RunProgramWithInput("marovan-usi",
+                                  "usi\nsetoption name USI_Hash value 16\nisready\n"
+                                  "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1\ngo mate 2000\n",
+                                  2.0, "quit");
     EXPECT_EQ(LineStarting(r.out, "checkmate"), "checkmate G*5b") << r.out << r.err;
 }
 

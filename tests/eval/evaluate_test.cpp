@@ -25,9 +25,7 @@ namespace {
 using namespace param;
 
 // Parameters that are all zero, so that a test sees only the values it sets.
-std::unique_ptr<CShogiParamManager> ZeroParams() {
-    return std::make_unique<CShogiParamManager>("");
-}
+std::unique_ptr<CShogiParamManager> ZeroParams() { return std::make_unique<CShogiParamManager>(""); }
 
 std::unique_ptr<CShogiParamManager> DefaultParams() {
     auto p = ZeroParams();
@@ -40,9 +38,7 @@ void SetNamed(CShogiParamManager& p, Named n, int v0, int v1, int v2) {
     p.Phase(1).Named(n) = static_cast<int16_t>(v1);
     p.Phase(2).Named(n) = static_cast<int16_t>(v2);
 }
-void SetNamed(CShogiParamManager& p, Named n, int v) {
-    SetNamed(p, n, v, v, v);
-}
+void SetNamed(CShogiParamManager& p, Named n, int v) { SetNamed(p, n, v, v, v); }
 
 template <class... I>
 void SetPhase(CShogiParamManager& p, PhaseArray a, int v, I... idx) {

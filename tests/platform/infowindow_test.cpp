@@ -187,7 +187,8 @@ TEST(OutputChannel, FreeFunctionsReachTheProcessWideChannelOnlyWhenConfigured) {
         Output("search\r\n", colour::kNavy, 5);
         Output("mouse\r\n", colour::kTeal, 9);
         OutputError("bad\r\n");
-        const std::vector<OutputRun> expected = {{"search\r\n", colour::kNavy}, {"bad\r\n", colour::kDarkRed}};
+        const std::vector<OutputRun> expected = {{"search\r\n", colour::kNavy},
+                                                 {"bad\r\n", colour::kDarkRed}};
         EXPECT_EQ(capture.Runs(), expected);
         EXPECT_TRUE(capture.Contains("bad"));
     }

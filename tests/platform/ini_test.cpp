@@ -136,8 +136,9 @@ TEST_F(IniFileTest, FileIsCp932WithCrLfAndJapaneseSurvivesARoundTrip) {
     ini.SetString("GAME", "GOTE_NAME", "羽生善治");
     ASSERT_TRUE(ini.Save());
 
-    EXPECT_EQ(test::ReadBytes(path), Utf8ToCp932("; 設定ファイル\r\n[GAME]\r\nFORM_SENTE=矢倉\r\nSENTE_NAME=表ソ\r\n"
-                                     "GOTE_NAME=羽生善治\r\n"));
+    EXPECT_EQ(test::ReadBytes(path),
+              Utf8ToCp932("; 設定ファイル\r\n[GAME]\r\nFORM_SENTE=矢倉\r\nSENTE_NAME=表ソ\r\n"
+                          "GOTE_NAME=羽生善治\r\n"));
     EXPECT_FALSE(fs::exists(m_dir / "Marovan.ini.tmp"));
     CIniFile again(path);
     ASSERT_TRUE(again.Load());

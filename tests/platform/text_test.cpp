@@ -20,13 +20,13 @@ struct RoundTrip {
 
 // Characters where a plain Shift_JIS table, or a careless byte scan, goes wrong.
 const RoundTrip kRoundTrips[] = {
-    {"～", "\x81\x60"},                      // full-width tilde, not the wave dash
-    {"①", "\x87\x40"},                      // NEC special row
-    {"Ⅸ", "\x87\x5C"},                      // NEC special row, trail byte 0x5C
-    {"ソ", "\x83\x5C"},                      // trail byte 0x5C is not a backslash
-    {"表", "\x95\x5C"},                      //
-    {"ｱﾝ", "\xB1\xDD"},                     // half-width katakana are single bytes
-    {"\\~", "\x5C\x7E"},                     // ASCII stays ASCII
+    {"～", "\x81\x60"},   // full-width tilde, not the wave dash
+    {"①", "\x87\x40"},    // NEC special row
+    {"Ⅸ", "\x87\x5C"},    // NEC special row, trail byte 0x5C
+    {"ソ", "\x83\x5C"},   // trail byte 0x5C is not a backslash
+    {"表", "\x95\x5C"},   //
+    {"ｱﾝ", "\xB1\xDD"},   // half-width katakana are single bytes
+    {"\\~", "\x5C\x7E"},  // ASCII stays ASCII
     {"▲７六歩(77)\r\n", "\x81\xA3\x82\x56\x98\x5A\x95\xE0(77)\r\n"},
 };
 
@@ -51,7 +51,10 @@ TEST(Text, MissingCharactersBecomeFullWidthQuestionMarks) {
         int missing;
     };
     const Case cases[] = {
-        {"a😀b", "a\x81\x48" "b", 1},
+        {"a😀b",
+         "a\x81\x48"
+         "b",
+         1},
         {"𠮷野家", "\x81\x48\x96\xEC\x89\xC6", 1},
         {"x\xF3\xA0\x80\x81y", "x\x81\x48y", 1},  // a tag character the converter would drop silently
         {"\xFF\xFE", "\x81\x48\x81\x48", 2},      // bytes that are not UTF-8
@@ -105,11 +108,11 @@ TEST(Text, UndecodableCp932ReportsTheLineOfTheFirstBadByte) {
         int line;
     };
     const Case cases[] = {
-        {"abc\r\n\x80", 2},                 // 0x80 is no character
-        {"\x82\xA0\r\nx\r\ny\xA0", 3},      // 0xA0 neither
-        {"ok\n\x82", 2},                    // lead byte cut off at the end
-        {"\x82\x0D\n", 1},                  // lead byte followed by a line end
-        {"\x85\x40", 1},                    // an unassigned code
+        {"abc\r\n\x80", 2},             // 0x80 is no character
+        {"\x82\xA0\r\nx\r\ny\xA0", 3},  // 0xA0 neither
+        {"ok\n\x82", 2},                // lead byte cut off at the end
+        {"\x82\x0D\n", 1},              // lead byte followed by a line end
+        {"\x85\x40", 1},                // an unassigned code
     };
     for (const Case& c : cases) {
         std::string out;
@@ -150,7 +153,9 @@ TEST(Text, DetectEncoding) {
     const std::string cp932Kif = Utf8ToCp932(utf8Kif);
     EXPECT_EQ(DetectEncoding(cp932Kif), TextEncoding::Cp932);
     EXPECT_EQ(DetectEncoding(utf8Kif), TextEncoding::Utf8);
-    EXPECT_EQ(DetectEncoding("\xEF\xBB\xBF" "abc"), TextEncoding::Utf8);
+    EXPECT_EQ(DetectEncoding("\xEF\xBB\xBF"
+                             "abc"),
+              TextEncoding::Utf8);
     EXPECT_EQ(DetectEncoding("plain ascii"), TextEncoding::Cp932);
     EXPECT_EQ(DetectEncoding("plain ascii", true), TextEncoding::Utf8);
     // "ソ" alone is valid CP932; as UTF-8 it is not.

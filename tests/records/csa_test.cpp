@@ -1,3 +1,5 @@
+#include "records/csa.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "board/handicap.h"
 #include "board/positiontext.h"
 #include "platform/infowindow.h"
-#include "records/csa.h"
 #include "record_fixture.h"
 
 namespace marovan {
@@ -76,8 +77,9 @@ TEST(CsaRead, PositionLinesWithSquaresHandsAndAll) {
     auto kept = NewGameRecord();
     std::string tooMany = "P-11OU\nP+";
     for (int i = 0; i < 19; ++i) tooMany += "00FU";
-    for (const std::string& bad : {std::string("P1-OU\nP-91KI\n+\n"), tooMany + "\n+\n", std::string("P1-XX\n+\n"),
-                                   std::string("P+5a\n+\n"), std::string("P+11FU\nP-51OU\n+\n")}) {
+    for (const std::string& bad :
+         {std::string("P1-OU\nP-91KI\n+\n"), tooMany + "\n+\n", std::string("P1-XX\n+\n"),
+          std::string("P+5a\n+\n"), std::string("P+11FU\nP-51OU\n+\n")}) {
         EXPECT_FALSE(ReadCsa(bad, *kept)) << bad;
     }
 }
@@ -90,8 +92,7 @@ TEST(CsaRead, GameEndStatementsOfVersion22) {
     const Case cases[] = {
         {"%+ILLEGAL_ACTION", "7g7f 3c3d #11/0"},  // 先手, to move, did it: 先手 loses
         {"%-ILLEGAL_ACTION", "7g7f 3c3d #8/0"},   // 後手 did it: 先手 wins
-        {"%MAX_MOVES", "7g7f 3c3d #10/0"},
-        {"%KACHI", "7g7f 3c3d #9/0"},
+        {"%MAX_MOVES", "7g7f 3c3d #10/0"},       {"%KACHI", "7g7f 3c3d #9/0"},
         {"%SENNICHITE", "7g7f 3c3d #5/0"},
     };
     for (const Case& c : cases) {
@@ -142,10 +143,12 @@ TEST(CsaWrite, LayoutAndAHandicapThatReadsBackAsAPosition) {
     rec->m_nTimes[1] = 9;
     rec->m_Comments[1] = "one";
     const std::string text = WriteCsa(*rec);
-    EXPECT_NE(text.find("N+a，b c\r\nN-\r\n$EVENT:x，y\r\nP1-KY-KE-GI-KI-OU-KI-GI-KE-KY\r\nP2 *  *  *  *  *  *  * -KA * \r\n"),
+    EXPECT_NE(text.find("N+a，b c\r\nN-\r\n$EVENT:x，y\r\nP1-KY-KE-GI-KI-OU-KI-GI-KE-KY\r\nP2 *  *  *  *  *  "
+                        "*  * -KA * \r\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\r\n-\r\n-5142OU,T9\r\n'one\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\r\n-\r\n-5142OU,T9\r\n'one\r\n"), std::string::npos)
+        << text;
 
     auto back = Read(text);
     EXPECT_EQ(back->m_nStartIdx, kStartOtherFewer);

@@ -1,9 +1,10 @@
+#include "records/ki2.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/infowindow.h"
-#include "records/ki2.h"
 #include "record_fixture.h"
 
 namespace marovan {
@@ -66,7 +67,8 @@ TEST(Ki2ReadMove, RelativeWordsPickTheMover) {
 }
 
 TEST(Ki2Read, SameSquareWithAndWithoutTheSpace) {
-    for (const char* text : {"▲７六歩    △３四歩    ▲２二角成  △同　銀\r\n", "▲７六歩△３四歩▲２二角成△同銀\r\n"}) {
+    for (const char* text :
+         {"▲７六歩    △３四歩    ▲２二角成  △同　銀\r\n", "▲７六歩△３四歩▲２二角成△同銀\r\n"}) {
         auto rec = NewGameRecord();
         ASSERT_TRUE(ReadKi2(text, *rec)) << text;
         EXPECT_EQ(MovesText(*rec), "7g7f 3c3d 8h2b+ 3a2b");
@@ -148,7 +150,8 @@ TEST(Ki2Read, AnUnreadableMoveFailsFirstAndEndsTheMainLineLater) {
     EXPECT_EQ(rec->m_Comments[2], "");
 
     // A variation begins where the main line ends; its moves are not read.
-    ASSERT_TRUE(ReadKi2("▲７六歩    △３四歩\r\nまで2手で中断\r\n\r\n変化：2手\r\n△８四歩\r\nまで2手で後手の勝ち\r\n", *rec));
+    ASSERT_TRUE(ReadKi2(
+        "▲７六歩    △３四歩\r\nまで2手で中断\r\n\r\n変化：2手\r\n△８四歩\r\nまで2手で後手の勝ち\r\n", *rec));
     EXPECT_EQ(MovesText(*rec), "7g7f 3c3d #3/0");
     EXPECT_EQ(rec->m_nWinner, kWinnerNone);
 }

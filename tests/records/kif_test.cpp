@@ -1,3 +1,5 @@
+#include "records/kif.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "platform/infowindow.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
-#include "records/kif.h"
 #include "record_fixture.h"
 
 namespace marovan {
@@ -57,8 +58,8 @@ TEST(KifWrite, TheSampleRecordByteForByteInCp932) {
 TEST(KifWrite, MoveTextsOfPromotionDropsKingsAndPromotedPieces) {
     auto rec = RecordFromUsi({"7g7f", "3c3d", "8h2b+", "3a2b", "B*4e", "5a4b", "5i4h"});
     const std::string text = WriteKif(*rec);
-    for (const char* line : {"   3 ２二角成(88) (", "   4 ２二銀(31)   (", "   5 ４五角打     (", "   6 ４二玉(51)   (",
-                             "   7 ４八王(59)   ("}) {
+    for (const char* line : {"   3 ２二角成(88) (", "   4 ２二銀(31)   (", "   5 ４五角打     (",
+                             "   6 ４二玉(51)   (", "   7 ４八王(59)   ("}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
     auto dragon = RecordFromUsi({"1i1b"}, "k8/9/9/9/9/9/9/9/K7+R b - 1");
@@ -101,7 +102,8 @@ TEST(KifRead, HeadersNamesHandicapAndComments) {
 TEST(KifRead, DiagramPositionsGiveOtherIndices) {
     auto board = std::make_unique<CBoard>();
     ASSERT_TRUE(ReadSFEN(*board, "4k4/9/9/9/9/9/9/9/4K4 b 2P 1"));
-    std::string fewer = "手合割：その他\r\n" + GetBoardDiagram(*board, false) + "手数----指手---------消費時間--\r\n";
+    std::string fewer =
+        "手合割：その他\r\n" + GetBoardDiagram(*board, false) + "手数----指手---------消費時間--\r\n";
     auto rec = Read(fewer + "   1 ５五歩打\r\n");
     EXPECT_EQ(rec->m_nStartIdx, kStartOtherFewer);
     EXPECT_EQ(MovesText(*rec), "P*5e");
@@ -160,9 +162,10 @@ TEST(KifRead, SameSquareAndTheTimeForms) {
     EXPECT_EQ(rec->m_nTimes[7], 0);
 
     // Move 5 with "( 0:03/)" adds 3 seconds to the mover's time at ply 3.
-    rec = Read(std::string(kHead) +
-               "1 ７六歩(77) ( 0:10/)\r\n2 ３四歩(33) (0:01/)\r\n3 ６六歩(67) ( 0:20/)\r\n4 ４四歩(43) (0:01/)\r\n"
-               "5 ７七角(88) ( 0:03/)\r\n");
+    rec = Read(
+        std::string(kHead) +
+        "1 ７六歩(77) ( 0:10/)\r\n2 ３四歩(33) (0:01/)\r\n3 ６六歩(67) ( 0:20/)\r\n4 ４四歩(43) (0:01/)\r\n"
+        "5 ７七角(88) ( 0:03/)\r\n");
     EXPECT_EQ(rec->m_nTimes[3], 30);
     EXPECT_EQ(rec->m_nTimes[5], 33);
 }
@@ -200,8 +203,9 @@ TEST(KifRead, AnUnreadableMoveIsReportedAndEndsTheMainLine) {
     EXPECT_EQ(rec->m_Moves.Size(), 0);
     EXPECT_TRUE(capture.Contains("指し手エラー(KIF)：   1 同　歩(77)"));
     // Illegal moves, pieces that do not match, and garbage are refused the same way.
-    for (const char* bad : {"1 ７五歩(77)", "1 ７六金(77)", "1 ５五角打", "1 ７六歩成(77)", "1 ７六歩(7", "1 ７六歩(77) (0:x/)",
-                            "1 ７六歩(77)   ( 0:01/00:xx:01)", "1 ", "1 ７", "1 ７六", "1 ７六歩", "1 成歩(77)"}) {
+    for (const char* bad :
+         {"1 ７五歩(77)", "1 ７六金(77)", "1 ５五角打", "1 ７六歩成(77)", "1 ７六歩(7", "1 ７六歩(77) (0:x/)",
+          "1 ７六歩(77)   ( 0:01/00:xx:01)", "1 ", "1 ７", "1 ７六", "1 ７六歩", "1 成歩(77)"}) {
         rec = Read(std::string(kHead) + bad + "\r\n");
         EXPECT_EQ(rec->m_Moves.Size(), 0) << bad;
     }
@@ -248,7 +252,9 @@ TEST(KifRecognise, NeedsTheMoveHeaderLine) {
 
 TEST(WebRecord, ReadsMarkedMovesAndNames) {
     auto rec = NewGameRecord();
-    ASSERT_TRUE(ReadWebRecord("先手：sente\r\n後手：gote \r\n▲７六歩(77)\r\n△３四歩(33)\r\n▲２二角成(88)\r\n△同　銀(31)\r\n", *rec));
+    ASSERT_TRUE(ReadWebRecord(
+        "先手：sente\r\n後手：gote \r\n▲７六歩(77)\r\n△３四歩(33)\r\n▲２二角成(88)\r\n△同　銀(31)\r\n",
+        *rec));
     EXPECT_EQ(MovesText(*rec), "7g7f 3c3d 8h2b+ 3a2b");
     EXPECT_EQ(rec->m_GoteName, "gote");
     EXPECT_FALSE(RecogniseWebRecord("▲７六歩(77)\r\n▲３四歩(33)\r\n"));  // the wrong side

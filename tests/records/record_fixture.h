@@ -20,7 +20,7 @@ inline std::filesystem::path CorpusDir() {
 
 // A record from the even start (or `sfen`) with these USI moves; each must be legal.
 inline std::unique_ptr<CGameRecord> RecordFromUsi(std::initializer_list<std::string_view> moves,
-                                                 std::string_view sfen = {}) {
+                                                  std::string_view sfen = {}) {
     auto rec = NewGameRecord();
     if (!sfen.empty()) {
         EXPECT_TRUE(ReadSFEN(rec->m_StartBoard, sfen));

@@ -1,3 +1,5 @@
+#include "records/recordfile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,9 +8,8 @@
 
 #include "platform/infowindow.h"
 #include "platform/text.h"
-#include "records/kif.h"
-#include "records/recordfile.h"
 #include "record_fixture.h"
+#include "records/kif.h"
 #include "support/cli_run.h"
 #include "support/temp_folder.h"
 
@@ -56,15 +57,18 @@ TEST(RecordDecode, TheSignsOfUtf8AndTheFallbacks) {
     // A byte-order mark, a declaration on the first line, or bytes that are only UTF-8.
     ASSERT_TRUE(DecodeRecordBytes("\xEF\xBB\xBF先手：あ\r\n", kif, text, nullptr));
     EXPECT_EQ(text, "先手：あ\r\n");
-    ASSERT_TRUE(DecodeRecordBytes("'CSA encoding=UTF-8\r\nN+名前\r\n", {RecordFormat::Csa, false}, text, nullptr));
+    ASSERT_TRUE(
+        DecodeRecordBytes("'CSA encoding=UTF-8\r\nN+名前\r\n", {RecordFormat::Csa, false}, text, nullptr));
     EXPECT_EQ(text, "'CSA encoding=UTF-8\r\nN+名前\r\n");
     // A declaration that the bytes contradict is only a hint.
-    ASSERT_TRUE(DecodeRecordBytes("#KIF version=2.0 encoding=UTF-8\r\n" + Utf8ToCp932("先手：あ\r\n"), kif, text, nullptr));
+    ASSERT_TRUE(DecodeRecordBytes("#KIF version=2.0 encoding=UTF-8\r\n" + Utf8ToCp932("先手：あ\r\n"), kif,
+                                  text, nullptr));
     EXPECT_EQ(text, "#KIF version=2.0 encoding=UTF-8\r\n先手：あ\r\n");
     ASSERT_TRUE(DecodeRecordBytes(Utf8ToCp932("先手：羽生\r\n"), kif, text, nullptr));
     EXPECT_EQ(text, "先手：羽生\r\n");
     // EUC-JP, as old server records were written.
-    ASSERT_TRUE(DecodeRecordBytes("N-\xBB\xB3\xC5\xC4\xBE\xAD\xB4\xFD\r\n", {RecordFormat::Csa, false}, text, nullptr));
+    ASSERT_TRUE(DecodeRecordBytes("N-\xBB\xB3\xC5\xC4\xBE\xAD\xB4\xFD\r\n", {RecordFormat::Csa, false}, text,
+                                  nullptr));
     EXPECT_EQ(text, "N-山田将棋\r\n");
     // Bytes nothing decodes: an error naming the line.
     std::string error;
@@ -128,15 +132,24 @@ TEST_F(RecordCli, ConvertByNamesAndThroughThePipes) {
     rec->m_nTimes[1] = 3;
     ASSERT_TRUE(WriteRecordFile(m_dir / "g.kif", *rec));
     std::string out, err;
-    ASSERT_EQ(Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "g.csa").string() + "'", out, err), 0) << err;
+    ASSERT_EQ(
+        Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "g.csa").string() + "'", out, err), 0)
+        << err;
     EXPECT_NE(ReadBytes(m_dir / "g.csa").find("+7776FU,T3\r\n-3334FU,T0\r\n"), std::string::npos);
     // Standard input to standard output: the formats come from the options.
-    ASSERT_EQ(Run("convert - - --from csa --to ki2u < '" + (m_dir / "g.csa").string() + "'", out, err), 0) << err;
+    ASSERT_EQ(Run("convert - - --from csa --to ki2u < '" + (m_dir / "g.csa").string() + "'", out, err), 0)
+        << err;
     EXPECT_NE(out.find("▲７六歩    △３四歩    \r\n"), std::string::npos) << out;
-    EXPECT_EQ(Run("convert - '" + (m_dir / "x.kif").string() + "' < '" + (m_dir / "g.csa").string() + "'", out, err), 2);
-    EXPECT_EQ(Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "x.txt").string() + "'", out, err), 2);
+    EXPECT_EQ(Run("convert - '" + (m_dir / "x.kif").string() + "' < '" + (m_dir / "g.csa").string() + "'",
+                  out, err),
+              2);
+    EXPECT_EQ(
+        Run("convert '" + (m_dir / "g.kif").string() + "' '" + (m_dir / "x.txt").string() + "'", out, err),
+        2);
     WriteBytes(m_dir / "bad.csa", "PI\n+\n+7775FU\n");
-    EXPECT_EQ(Run("convert '" + (m_dir / "bad.csa").string() + "' '" + (m_dir / "x.kif").string() + "'", out, err), 1);
+    EXPECT_EQ(
+        Run("convert '" + (m_dir / "bad.csa").string() + "' '" + (m_dir / "x.kif").string() + "'", out, err),
+        1);
     EXPECT_FALSE(fs::exists(m_dir / "x.kif"));
 }
 

@@ -1,10 +1,11 @@
+#include "records/recordline.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/infowindow.h"
-#include "records/recordline.h"
 
 namespace marovan {
 namespace {

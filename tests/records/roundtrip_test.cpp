@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -10,11 +10,11 @@
 #include "board/handicap.h"
 #include "board/positiontext.h"
 #include "platform/infowindow.h"
+#include "record_fixture.h"
 #include "records/csa.h"
 #include "records/ki2.h"
 #include "records/kif.h"
 #include "records/recordfile.h"
-#include "record_fixture.h"
 
 namespace marovan {
 namespace {
@@ -67,7 +67,8 @@ TEST(RoundTrip, EachFormatKeepsWhatItCarriesAndSavesTheSameTextAgain) {
             EXPECT_EQ(back->m_EndDate, rec->m_EndDate);
         }
         // Nothing grows from one save to the next.
-        EXPECT_EQ(WriteRecordText(*back, format), format == RecordFormat::Csa ? WriteRecordText(*back, format) : text);
+        EXPECT_EQ(WriteRecordText(*back, format),
+                  format == RecordFormat::Csa ? WriteRecordText(*back, format) : text);
         auto again = ReadBack(WriteRecordText(*back, format), format);
         EXPECT_EQ(WriteRecordText(*again, format), WriteRecordText(*back, format));
     }
@@ -153,13 +154,15 @@ TEST(RoundTrip, CorpusRecordsConvertBetweenTheFormats) {
         if (!ReadRecordFile(entry.path(), *rec)) continue;
         ++read;
         for (RecordFormat format : {RecordFormat::Kif, RecordFormat::Ki2, RecordFormat::Csa}) {
-            SCOPED_TRACE(entry.path().filename().string() + " as " + std::to_string(static_cast<int>(format)));
+            SCOPED_TRACE(entry.path().filename().string() + " as " +
+                         std::to_string(static_cast<int>(format)));
             auto back = ReadBack(WriteRecordText(*rec, format), format);
             EXPECT_EQ(MovesText(*back), MovesText(*rec));
             EXPECT_EQ(back->m_StartBoard.m_nHash, rec->m_StartBoard.m_nHash);
             EXPECT_EQ(back->m_StartBoard.m_nSide, rec->m_StartBoard.m_nSide);
             if (format != RecordFormat::Ki2) {
-                for (int i = 1; i <= rec->m_Moves.Size(); ++i) ASSERT_EQ(back->m_nTimes[i], rec->m_nTimes[i]) << i;
+                for (int i = 1; i <= rec->m_Moves.Size(); ++i)
+                    ASSERT_EQ(back->m_nTimes[i], rec->m_nTimes[i]) << i;
             }
         }
     }
@@ -190,10 +193,18 @@ TEST(RoundTrip, DamagedCorpusTextsAreHandledSoundly) {
             for (int e = 0; e < edits && !damaged.empty(); ++e) {
                 const size_t at = rng() % damaged.size();
                 switch (rng() % 4) {
-                    case 0: damaged.erase(at, 1 + rng() % 40); break;
-                    case 1: damaged[at] = static_cast<char>("+-%:*PT同▲0\r\n,"[rng() % 15]); break;
-                    case 2: damaged.insert(at, damaged.substr(rng() % damaged.size(), rng() % 60)); break;
-                    default: damaged.resize(at); break;
+                    case 0:
+                        damaged.erase(at, 1 + rng() % 40);
+                        break;
+                    case 1:
+                        damaged[at] = static_cast<char>("+-%:*PT同▲0\r\n,"[rng() % 15]);
+                        break;
+                    case 2:
+                        damaged.insert(at, damaged.substr(rng() % damaged.size(), rng() % 60));
+                        break;
+                    default:
+                        damaged.resize(at);
+                        break;
                 }
             }
             for (RecordFormat format : {RecordFormat::Kif, RecordFormat::Ki2, RecordFormat::Csa}) {

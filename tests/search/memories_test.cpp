@@ -23,9 +23,7 @@ std::unique_ptr<CBoard> Start() {
 }
 
 // Distinct moves of the start position: each pawn one step.
-CSST PawnPush(const CBoard& b, int file) {
-    return MakeBoardMove(b, Sq(file, 7), Sq(file, 6), false);
-}
+CSST PawnPush(const CBoard& b, int file) { return MakeBoardMove(b, Sq(file, 7), Sq(file, 6), false); }
 
 TEST(KillerMoves, SameMoveTwiceLeavesOneCopyInFront) {
     auto b = Start();

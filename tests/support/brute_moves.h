@@ -9,7 +9,9 @@
 namespace marovan::test {
 
 // Builds a fully filled move record (source piece, capture) for the position.
-inline CSST MakeMove(const CBoard& b, int from, int to, bool promote) { return MakeBoardMove(b, from, to, promote); }
+inline CSST MakeMove(const CBoard& b, int from, int to, bool promote) {
+    return MakeBoardMove(b, from, to, promote);
+}
 inline CSST MakeDrop(const CBoard& b, int kind, int to) { return MakeDropMove(b, kind, to); }
 
 // Every legal move under the standard rules (with compulsory promotion and no pawn-drop mate).

@@ -26,13 +26,14 @@ CliRun RunIn(const std::string& program, const std::string& args, const std::str
     }
     // A folder of its own for each run, so that runs from parallel tests do not meet.
     static std::atomic<int> runs{0};
-    const fs::path dir =
-        fs::temp_directory_path() / ("marovan-cli-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("marovan-cli-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
     fs::create_directories(dir);
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of string additions.
     std::string cmd = feeder.empty() ? "" : "{ " + feeder + "; } | ";
-    for (const std::string& part : {std::string("'"), binary.string(), std::string("' "), args, std::string(" >'"),
-                                    (dir / "out").string(), std::string("' 2>'"), (dir / "err").string()}) {
+    for (const std::string& part :
+         {std::string("'"), binary.string(), std::string("' "), args, std::string(" >'"),
+          (dir / "out").string(), std::string("' 2>'"), (dir / "err").string()}) {
         cmd += part;
     }
     cmd += "'";
@@ -49,8 +50,10 @@ CliRun RunIn(const std::string& program, const std::string& args, const std::str
 std::string ShellQuoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }

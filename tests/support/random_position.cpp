@@ -15,8 +15,10 @@ bool PlacePiece(CBoard& b, CKoma k, int sq, bool pawnOnFile[2][9]) {
     if (b.m_Board[sq] != kEmpty) return false;
     if (!k.m_bNari && CanPromote(k.m_nKind) && IsDeadEnd(k.m_nOwner, k.m_nKind, sq)) k.m_bNari = 1;
     if (k.m_nKind == kPawn && !k.m_bNari) {
-        if (pawnOnFile[k.m_nOwner][FileColumn(sq)]) k.m_bNari = 1;
-        else pawnOnFile[k.m_nOwner][FileColumn(sq)] = true;
+        if (pawnOnFile[k.m_nOwner][FileColumn(sq)])
+            k.m_bNari = 1;
+        else
+            pawnOnFile[k.m_nOwner][FileColumn(sq)] = true;
     }
     k.m_nPos = static_cast<uint8_t>(sq);
     b.m_Board[sq] = 0;  // only marks the square taken while placing
@@ -63,7 +65,6 @@ void SetupRandomPosition(CBoard& b, std::mt19937& rng) {
         if (b.SetupChecked()) return;
     }
 }
-
 
 void RandomPosition(CBoard& b, std::mt19937& rng, const RandomPositionShape& shape) {
     for (;;) {

@@ -1,3 +1,5 @@
+#include "usi/usisession.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -5,7 +7,6 @@
 #include "board/handicap.h"
 #include "board/movetemplate.h"
 #include "board/sfen.h"
-#include "usi/usisession.h"
 #include "usi/usitime.h"
 
 namespace marovan {
@@ -62,7 +63,8 @@ public:
         return r;
     }
 
-    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0, m_nPonderHits = 0, m_nAborts = 0;
+    int m_nHash = 0, m_nThreads = 0, m_nInits = 0, m_nStarts = 0, m_nStops = 0, m_nPonderHits = 0,
+        m_nAborts = 0;
     std::function<void(const CUsiThinkResult&)> m_Iteration;
     bool m_bThinking = false;
     CUsiThinkRequest m_Request;
@@ -130,7 +132,8 @@ TEST_F(SessionFixture, AnIllegalEngineMoveIsReplacedByALegalOne) {
     Send("position startpos");
     Send("go byoyomi 1000");
     CUsiThinkResult r;
-    r.m_Best = MakeBoardMove(thinker.m_Root, SquareIndex(2, 8), SquareIndex(2, 2), false);  // rook through pieces
+    r.m_Best =
+        MakeBoardMove(thinker.m_Root, SquareIndex(2, 8), SquareIndex(2, 2), false);  // rook through pieces
     thinker.Finish(r);
     EXPECT_TRUE(Printed("info string the engine's move"));
     CBoard start;
@@ -150,7 +153,8 @@ TEST_F(SessionFixture, NoLegalMoveOrProvenLossResigns) {
 }
 
 TEST_F(SessionFixture, PositionStopsAtAnIllegalMove) {
-    Send("position startpos moves 7g7f 3c3d 8h2b 3a2b");  // 8h2b takes the bishop: legal; then a legal recapture
+    Send("position startpos moves 7g7f 3c3d 8h2b 3a2b");  // 8h2b takes the bishop: legal; then a legal
+                                                          // recapture
     EXPECT_FALSE(Printed("info string illegal move"));
     Send("position startpos moves 7g7f 7g7f");
     EXPECT_TRUE(Printed("info string illegal move 7g7f"));
