@@ -178,6 +178,14 @@ void CSSTGen::ScoreList(CBoard& board) {
     for (CSST& m : m_List) SetOrderingScore(m, board, in);
 }
 
+void CSSTGen::KeepChecks(CBoard& board) {
+    int n = 0;
+    for (int i = 0; i < m_List.m_nSize; ++i) {
+        if (IsOute(board, m_List[i])) m_List[n++] = m_List[i];
+    }
+    m_List.m_nSize = n;
+}
+
 void CSSTGen::FinishPhase(CBoard& board, int minCount, bool belowRule) {
     DropHandedOut();
     if (m_List.m_nSize == 0) return;
@@ -314,11 +322,7 @@ void CSSTGen::GenPhase(CBoard& board, int phase) {
             break;
         case 7: {
             GenCheckCandidates(board, m_List, true);
-            int n = 0;
-            for (int i = 0; i < m_List.m_nSize; ++i) {
-                if (IsOute(board, m_List[i])) m_List[n++] = m_List[i];
-            }
-            m_List.m_nSize = n;
+            KeepChecks(board);
             FinishPhase(board, 0, false);
             break;
         }
@@ -348,11 +352,7 @@ void CSSTGen::GenPhase(CBoard& board, int phase) {
         case 15: {
             if (ext > 3 && !pv) break;
             GenDiscoveredCheckCandidates(board, m_List);
-            int n = 0;
-            for (int i = 0; i < m_List.m_nSize; ++i) {
-                if (IsOute(board, m_List[i])) m_List[n++] = m_List[i];
-            }
-            m_List.m_nSize = n;
+            KeepChecks(board);
             FinishPhase(board, 0, false);
             break;
         }

@@ -192,6 +192,8 @@ private:
     // mark, and set the depth costs. `belowRule`: nothing when the best scores below the threshold
     // and below 0.
     void FinishPhase(CBoard& board, int minCount, bool belowRule);
+    // Drops the moves of the current phase's list that give no check.
+    void KeepChecks(CBoard& board);
     void DropHandedOut();
     void ScoreList(CBoard& board);
     void MarkAndDedupe();
