@@ -9,6 +9,7 @@
 #include "app/marovanview.h"
 #include "app/settings.h"
 #include "board/positiontext.h"
+#include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "platform/mask.h"
 #include "platform/scheduler.h"
@@ -30,6 +31,8 @@ std::string SeriesStamp(std::time_t t) {
 bool HasKind(const CGameConditions& c, PlayerKind k) { return c.m_nPlayer[0] == k || c.m_nPlayer[1] == k; }
 
 }  // namespace
+
+std::filesystem::path SeriesRecordFolder() { return DataFolder().parent_path() / "KIF"; }
 
 void CMarovanView::NewGame() {
     TheInfoWindow().SetWritingEnabled(true);
@@ -239,12 +242,13 @@ void CMarovanView::SaveSeriesRecord() {
     const char* word = d.m_nWinner == kNoWinner                                    ? "分"
                        : d.m_Cond.m_nPlayer[d.m_nWinner & 1] == PlayerKind::Engine ? "勝"
                                                                                    : "負";
+    const std::filesystem::path folder = m_S.kifFolder.empty() ? SeriesRecordFolder() : m_S.kifFolder;
     const std::filesystem::path file =
-        m_S.kifFolder / Format("%s_%03d_%s.kif", d.m_SeriesStamp.c_str(), number, word);
+        folder / Format("%s_%03d_%s.kif", d.m_SeriesStamp.c_str(), number, word);
     Output(Format("KIFファイル保存 [%s]\r\n", file.string().c_str()));
     // The folder is made on first use; a record that cannot be written is reported and the series goes on.
     std::error_code ec;
-    std::filesystem::create_directories(m_S.kifFolder, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec || !WriteTextFile(file, d.RecordText(RecordKind::Kif))) {
         OutputError(Format("KIFファイル[%s]が書き込みオープンできません。\r\n", file.string().c_str()));
     }

@@ -51,6 +51,9 @@ struct CViewServices {
     std::filesystem::path startPositionFile = "EvenBoard.txt";
 };
 
+// "KIF" beside the Data folder: the program folder unless the Data folder was moved.
+std::filesystem::path SeriesRecordFolder();
+
 class CMarovanView {
 public:
     static constexpr int kTickTimer = 1;
