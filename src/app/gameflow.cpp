@@ -23,6 +23,9 @@ namespace marovan {
 
 namespace {
 
+// A game through a shogi server is running.
+bool ServerGame(const CMarovanDoc& doc) { return doc.m_nNetworkState == 10; }
+
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -223,6 +226,11 @@ void CMarovanView::OnSearchFinish(int result) {
     }
     CSST best = r.m_BestSST;
     best.m_nResultScore = static_cast<int16_t>(r.m_nScore);
+    m_ReadingLineCsa.clear();
+    for (size_t i = 1; i < r.m_BestLine.size(); ++i) {
+        m_ReadingLineCsa += ' ';
+        m_ReadingLineCsa += GetCSA(r.m_BestLine[i]);
+    }
     if (DoMove(best, 0)) return end();
     if (m_Doc.m_Cond.m_bKifCommentDisp) {
         SetComment(r.m_Summary);
@@ -304,8 +312,9 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     std::string csa = GetCSA(move);
     if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[mover ^ 1]) && m_Doc.m_Cond.m_bTcpExtMode &&
         m_Doc.m_Cond.m_nPlayer[mover] == PlayerKind::Engine) {
-        csa += Format(",'* %d ", move.m_nResultScore) + m_PendingComment;
+        csa += Format(",'* %d", move.m_nResultScore) + m_ReadingLineCsa;
     }
+    m_ReadingLineCsa.clear();
     SendToOpponent(mover, csa);
 
     const int ply = m_Doc.CurrentPly() + 1;
@@ -596,6 +605,7 @@ void CMarovanView::OnNetworkReceived(const std::string& line) {
 }
 
 void CMarovanView::Navigate(int step, bool storeComment) {
+    if (step >= kNavRowBase && ServerGame(m_Doc)) return;
     StopEngine();
     if (storeComment) m_Doc.SetComment(m_Doc.CurrentPly(), m_CommentBox);
     if (step == kNavStop && State() == GameState::NoGame) return;
@@ -660,10 +670,6 @@ bool CMarovanView::AnswerNormal() { return StartAnswer(24, 0, kRequestNormal); }
 bool CMarovanView::AnswerNormalLv1() { return StartAnswer(1, 0, kRequestNormal); }
 
 // --- enabling rules ---
-
-namespace {
-bool ServerGame(const CMarovanDoc& doc) { return doc.m_nNetworkState == 10; }
-}  // namespace
 
 bool CMarovanView::CanResign() const {
     return State() == GameState::WaitPick || (m_pNetwork && ServerGame(m_Doc));

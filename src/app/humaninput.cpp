@@ -1,5 +1,7 @@
 // Human move input: picking a piece and its destination, the promotion question, the checks that
 // refuse a move, and the resignation and declaration commands.
+#include <cstdlib>
+
 #include "app/boardlayout.h"
 #include "app/gameui.h"
 #include "app/marovanview.h"
@@ -20,6 +22,24 @@ constexpr int SquareOf(int column, int row) { return column + 17 * row + 38; }
 int RowFromFar(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
 
 }  // namespace
+
+void CMarovanView::LeftButtonDown(int x, int y) {
+    m_bPressed = true;
+    m_nPressX = x;
+    m_nPressY = y;
+}
+
+void CMarovanView::MouseMove(int x, int y) {
+    if (!m_bPressed) return;
+    const bool humanToMove = m_Doc.m_Cond.m_nPlayer[m_Doc.Board().m_nSide] == PlayerKind::Human;
+    const bool mayPick = State() == GameState::WaitPick || (State() == GameState::Stopped && humanToMove);
+    if (mayPick && (std::abs(x - m_nPressX) > 2 || std::abs(y - m_nPressY) > 2)) LeftButtonClick(x, y);
+}
+
+void CMarovanView::LeftButtonUp(int x, int y) {
+    LeftButtonClick(x, y);
+    m_bPressed = false;
+}
 
 void CMarovanView::LeftButtonClick(int x, int y) {
     Output("LeftButtonClick()\r\n", colour::kTeal, 9);

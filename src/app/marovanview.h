@@ -107,6 +107,11 @@ public:
     bool CanGoForward() const;
 
     // --- human input ---
+    // The mouse at window points: a press only remembers the point; a move of more than 2 pixels with
+    // the button down while a piece may be picked picks it (a drag begins); the release clicks.
+    void LeftButtonDown(int x, int y);
+    void MouseMove(int x, int y);
+    void LeftButtonUp(int x, int y);
     // A left click (or the release of a drag) at a window point.
     void LeftButtonClick(int x, int y);
     // The same on a square (column 0 = file 9, row 0 = rank 1, as seen from Black) or a hand row.
@@ -222,7 +227,11 @@ private:
     int m_nPickRow = -1;
     int m_nGrabX = 0;
     int m_nGrabY = 0;
+    bool m_bPressed = false;
+    int m_nPressX = 0;
+    int m_nPressY = 0;
 
+    std::string m_ReadingLineCsa;  // the engine's expected line after its move, for an extended-mode server
     std::vector<CMoveListRow> m_Rows;
     int m_nSelectedRow = 0;
     std::string m_StatusLine;

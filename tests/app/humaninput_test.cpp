@@ -145,6 +145,39 @@ TEST(HumanInputPick, TheTopLeftSquareOfAFlippedBoardIsColumnEightRowEight) {
     EXPECT_EQ(h.view->TopLabel(), "▼先手");
 }
 
+TEST(HumanInputPick, APieceIsDraggedOrMovedByTwoClicks) {
+    GameHarness h;
+    h.StartFrom("+OU59 -OU51 +KI73 -KI33", 0, PlayerKind::Human, PlayerKind::Human);
+    auto centre = [&h](int x, int y, int& px, int& py) {
+        CBoardLayout::SquareCorner(Col(x), Row(y), h.view->Flipped(), px, py);
+        px += layout::kSquareWidth / 2;
+        py += layout::kSquareHeight / 2;
+    };
+    int x0, y0, x1, y1;
+    centre(7, 3, x0, y0);
+    centre(7, 2, x1, y1);
+    // Dragging: press, move away, release on the destination.
+    h.view->LeftButtonDown(x0, y0);
+    h.view->MouseMove(x0 + 2, y0);  // not yet a drag
+    EXPECT_EQ(h.view->State(), GameState::WaitPick);
+    h.view->MouseMove(x0 + 3, y0 + 1);
+    EXPECT_EQ(h.view->State(), GameState::WaitDestination);
+    h.view->MouseMove(x1, y1);
+    h.view->LeftButtonUp(x1, y1);
+    ASSERT_EQ(h.doc.MoveCount(), 1);
+    EXPECT_EQ(GetUsiMove(h.doc.Record().m_Moves[0]), "7c7b");
+    // Two clicks: press and release on the piece, then on the destination.
+    centre(3, 3, x0, y0);
+    centre(3, 4, x1, y1);
+    h.view->LeftButtonDown(x0, y0);
+    h.view->LeftButtonUp(x0, y0);
+    EXPECT_EQ(h.view->State(), GameState::WaitDestination);
+    h.view->LeftButtonDown(x1, y1);
+    h.view->LeftButtonUp(x1, y1);
+    ASSERT_EQ(h.doc.MoveCount(), 2);
+    EXPECT_EQ(GetUsiMove(h.doc.Record().m_Moves[1]), "3c3d");
+}
+
 TEST(HumanInputPick, AClickInAStoppedGameResumesIt) {
     GameHarness h;
     h.StartFrom("+OU59 -OU51 +KI73 +FU00", 0, PlayerKind::Human, PlayerKind::Human);
