@@ -120,6 +120,7 @@ std::optional<std::string> CMarovanView::ReadNextStartPosition() {
 }
 
 bool CMarovanView::OpenLinks() {
+    m_RetiredLinks.clear();
     const CGameConditions& c = m_Doc.m_Cond;
     for (int side = 0; side < 2; ++side) {
         if (c.m_nPlayer[side] != PlayerKind::Serial || m_pSerial[side]) continue;
@@ -144,14 +145,13 @@ bool CMarovanView::OpenLinks() {
 }
 
 void CMarovanView::CloseLinks(bool library) {
-    for (auto& port : m_pSerial) {
-        if (port) port->Close();
-        port.reset();
-    }
-    if (library && m_pLibrary) {
-        m_pLibrary->Close();
-        m_pLibrary.reset();
-    }
+    auto retire = [this](std::unique_ptr<ILineLink>& link) {
+        if (!link) return;
+        link->Close();
+        m_RetiredLinks.push_back(std::move(link));
+    };
+    for (auto& port : m_pSerial) retire(port);
+    if (library) retire(m_pLibrary);
 }
 
 void CMarovanView::GameStart() {

@@ -138,7 +138,7 @@ public:
     const CBoard& Board() const { return m_Doc.Board(); }
     GameState State() const { return m_Doc.m_nState; }
     bool Flipped() const { return m_Doc.m_bFlipped; }
-    // Destination square of the move before the current ply; -1 when none.
+    // Destination square of the last move played up to the current ply; -1 when none.
     int LastMoveSquare() const;
     // The picked piece (state 5): a board square (column, row as seen from Black) or a hand kind.
     bool HasPick() const { return State() == GameState::WaitDestination; }
@@ -219,6 +219,8 @@ private:
     std::unique_ptr<ILineLink> m_pSerial[2];
     std::unique_ptr<ILineLink> m_pLibrary;
     std::unique_ptr<ILineLink> m_pNetwork;
+    // Links closed while one of their own lines was being handled live on until the next game.
+    std::vector<std::unique_ptr<ILineLink>> m_RetiredLinks;
     std::ifstream m_StartPositions;
     std::string m_StartDiagram;  // the start position of the series' current pair of games
 

@@ -1,5 +1,7 @@
 // What the board window shows as text: the information panel, the status line, the hand labels, the
 // title and the move list.
+#include <algorithm>
+
 #include "app/gameui.h"
 #include "app/marovanview.h"
 #include "platform/strformat.h"
@@ -98,10 +100,13 @@ std::string CMarovanView::TopLabel() const {
 }
 
 int CMarovanView::LastMoveSquare() const {
-    const int ply = m_Doc.CurrentPly();
-    if (ply == 0 || ply > m_Doc.MoveCount()) return -1;
-    const CSST& m = m_Doc.Record().m_Moves[ply - 1];
-    return m.IsOrdinary() ? m.m_nAfterPos : -1;
+    // A closing record (resignation and the like) leaves the marker on the move before it.
+    for (int ply = std::min(m_Doc.CurrentPly(), m_Doc.MoveCount()); ply > 0; --ply) {
+        const CSST& m = m_Doc.Record().m_Moves[ply - 1];
+        if (m.IsOrdinary()) return m.m_nAfterPos;
+        if (!IsGameEndStatus(m.m_nStatus)) return -1;
+    }
+    return -1;
 }
 
 std::vector<std::string> CMarovanView::MoveListTexts() const {

@@ -19,7 +19,8 @@ public:
     virtual void SetLineHandler(LineHandler handler) = 0;
     // Sends one line; the link adds the line end. False when it could not be sent.
     virtual bool SendLine(std::string_view line) = 0;
-    // Ends the link. No handler runs after it returns; lines already queued are dropped.
+    // Ends the link. No handler runs after it returns; lines already queued are dropped. It may be
+    // called from inside the link's own handler: the object stays valid until that handler returns.
     virtual void Close() = 0;
 };
 

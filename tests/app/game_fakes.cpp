@@ -71,7 +71,6 @@ public:
         m_pPeer->m_bOpen = false;
         ++m_pPeer->m_nClosed;
         ++m_pPeer->m_nGeneration;  // lines on their way are dropped
-        m_pPeer->m_Handler = nullptr;
     }
 
 private:

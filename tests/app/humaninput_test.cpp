@@ -176,6 +176,10 @@ TEST(HumanInputPick, APieceIsDraggedOrMovedByTwoClicks) {
     h.view->LeftButtonUp(x1, y1);
     ASSERT_EQ(h.doc.MoveCount(), 2);
     EXPECT_EQ(GetUsiMove(h.doc.Record().m_Moves[1]), "3c3d");
+    // The marker stays on the last move after a resignation.
+    h.view->Resign();
+    EXPECT_EQ(h.doc.MoveCount(), 3);
+    EXPECT_EQ(h.view->LastMoveSquare(), SquareIndex(3, 4));
 }
 
 TEST(HumanInputPick, AClickInAStoppedGameResumesIt) {
