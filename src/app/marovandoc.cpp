@@ -87,11 +87,22 @@ bool CMarovanDoc::Init(int startIdx) {
     auto board = std::make_unique<CBoard>();
     if (!SetStartPosition(*board, startIdx)) return false;
     ResetForNewRecord(false);
-    m_pRec->m_StartBoard = *board;
-    m_pRec->m_nStartIdx = startIdx;
-    *m_pBoard = *board;
-    RebuildHistory();
+    SetStart(*board, startIdx);
     return true;
+}
+
+void CMarovanDoc::SetStart(const CBoard& board, int startIdx) {
+    m_pRec->m_StartBoard = board;
+    m_pRec->m_nStartIdx = startIdx;
+    *m_pBoard = board;
+    RebuildHistory();
+}
+
+void CMarovanDoc::StartFromPosition(CBoard& board) {
+    ResetForNewRecord(false);
+    const int handicap = GetHandicapNumber(board);
+    board.m_bHirateStart = 0;
+    SetStart(board, handicap > 0 ? handicap : records::CRecordBuilder::OtherPositionIndex(board));
 }
 
 bool CMarovanDoc::InitDiagram(std::string_view text) {
@@ -101,13 +112,7 @@ bool CMarovanDoc::InitDiagram(std::string_view text) {
         Output(text);
         return false;
     }
-    ResetForNewRecord(false);
-    const int handicap = GetHandicapNumber(*board);
-    m_pRec->m_nStartIdx = handicap > 0 ? handicap : records::CRecordBuilder::OtherPositionIndex(*board);
-    board->m_bHirateStart = 0;
-    m_pRec->m_StartBoard = *board;
-    *m_pBoard = *board;
-    RebuildHistory();
+    StartFromPosition(*board);
     return true;
 }
 
@@ -118,8 +123,8 @@ bool CMarovanDoc::InitCSA(std::string_view text) {
         Output(text);
         return false;
     }
-    std::string diagram = GetBoardDiagram(*board, false);
-    return InitDiagram(diagram);
+    StartFromPosition(*board);
+    return true;
 }
 
 bool CMarovanDoc::AddMove(const CSST& move, const std::string& comment, int eval, int cumulativeSeconds) {

@@ -130,6 +130,9 @@ private:
     // Network state, game state, flip, prediction, winner and path of a new record.
     void ResetGameFields();
     void ResetForNewRecord(bool keepMoves);
+    void SetStart(const CBoard& board, int startIdx);
+    // A record from a position read from outside: a handicap's index when it is one, else -1 or -2.
+    void StartFromPosition(CBoard& board);
     // Takes a record read from outside: boards, history and names.
     void Adopt(std::unique_ptr<CGameRecord> rec);
     void RebuildHistory();

@@ -84,6 +84,19 @@ TEST(DocumentPaste, DiagramsGetTheirStartIndex) {
     }
 }
 
+TEST(Document, CsaPositionsStartARecord) {
+    auto lance = std::make_unique<CBoard>();
+    SetHandicap(*lance, 1);
+    CMarovanDoc doc;
+    ASSERT_TRUE(doc.InitCSA(GetCSABoard(*lance, false)));
+    EXPECT_EQ(doc.StartIdx(), 1);
+    EXPECT_EQ(doc.Board().m_nHash, lance->m_nHash);
+    COutputCapture capture;
+    EXPECT_FALSE(doc.InitCSA("P1-XX\n+\n"));
+    EXPECT_TRUE(capture.Contains("CMarovanDoc::InitCSA : 盤面文字列が不正\r\n"));
+    EXPECT_EQ(doc.StartIdx(), 1);
+}
+
 // A text that reads as nothing leaves the record and the players as they were.
 TEST(DocumentPaste, GarbageChangesNothing) {
     for (const std::string& text :
@@ -230,10 +243,7 @@ TEST(Document, PlayersFromNames) {
 // A game continued from the shown position keeps the moves up to it and their comments.
 TEST(Document, ContinuingFromTheShownPositionKeepsTheMovesBeforeIt) {
     GameHarness h;
-    h.engine.m_Script = &KingShuffle;
-    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Engine, PlayerKind::Engine);
-    h.view->NewGame();
-    h.Pump();
+    h.PlayRepetitionGame();
     h.view->Navigate(kNavRowBase + 6);
     h.doc.SetComment(6, "six");
     h.doc.SetComment(7, "seven");

@@ -35,6 +35,13 @@ CGameConditions GameHarness::Players(PlayerKind black, PlayerKind white) {
     return c;
 }
 
+void GameHarness::PlayRepetitionGame() {
+    engine.m_Script = &KingShuffle;
+    ui.m_NewGame = Players(PlayerKind::Engine, PlayerKind::Engine);
+    view->NewGame();
+    Pump();
+}
+
 void GameHarness::StartFrom(const std::string& tokens, int side, PlayerKind black, PlayerKind white) {
     CBoard board;
     ASSERT_EQ(SetupFromTokens(board, tokens, side, true), 1) << tokens;

@@ -22,6 +22,9 @@ struct GameHarness {
     void Advance(int64_t ms);
     // Conditions for the new-game dialog: the two players, level 3, no book, no prediction.
     static CGameConditions Players(PlayerKind black, PlayerKind white);
+    // Two engines walk their kings until the start position stands for the fourth time: twelve moves
+    // and the draw.
+    void PlayRepetitionGame();
     // Starts a game from a position given as tokens ("+OU59 -OU51 +FU00"), without the dialog.
     void StartFrom(const std::string& tokens, int side, PlayerKind black, PlayerKind white);
 

@@ -30,10 +30,7 @@ TEST(GameFlow, MatedEngineAsBlackResignsAndNamesWhite) {
 
 TEST(GameFlow, RepeatingEnginesEndInADraw) {
     GameHarness h;
-    h.engine.m_Script = &KingShuffle;
-    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Engine, PlayerKind::Engine);
-    h.view->NewGame();
-    h.Pump();
+    h.PlayRepetitionGame();
     // The start position stands for the fourth time after twelve moves.
     EXPECT_EQ(h.doc.MoveCount(), 13);
     EXPECT_EQ(LastRecord(h.doc).m_nStatus, kStatusSennichite);
@@ -212,10 +209,7 @@ TEST(GameFlow, TheLibraryIsEndedWhenOneSideIsIt) {
 
 TEST(GameFlow, NavigationClampsAtBothEnds) {
     GameHarness h;
-    h.engine.m_Script = &KingShuffle;
-    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Engine, PlayerKind::Engine);
-    h.view->NewGame();
-    h.Pump();  // 12 moves and the draw
+    h.PlayRepetitionGame();
     const int last = h.doc.LastPly();
     struct Case {
         int from, step, to;
