@@ -111,7 +111,7 @@ TEST_F(Series, TwoSerialPlayersFillTheRecord) {
     GameHarness h;
     auto one = h.links.Serial(1);
     auto two = h.links.Serial(2);
-    auto reply = [](const std::shared_ptr<CScriptedPeer>& peer) {
+    auto reply = [](CScriptedPeer* peer) {  // a raw pointer: the peer owns this function
         return [peer](const std::string& line) {
             static const std::pair<const char*, const char*> kReplies[] = {{"+5958OU", "-5152OU"},
                                                                            {"-5152OU", "+5859OU"},
@@ -121,8 +121,8 @@ TEST_F(Series, TwoSerialPlayersFillTheRecord) {
                 if (line == in) peer->Deliver(out);
         };
     };
-    one->m_OnSend = reply(one);
-    two->m_OnSend = reply(two);
+    one->m_OnSend = reply(one.get());
+    two->m_OnSend = reply(two.get());
     h.ui.m_NewGame = GameHarness::Players(PlayerKind::Serial, PlayerKind::Serial);
     h.view->NewGame();
     one->Deliver("+5958OU");
