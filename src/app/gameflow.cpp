@@ -382,7 +382,7 @@ void CMarovanView::SpecialMove(int code) {
     const int total = m_Doc.m_nClock[side];
     if (code < kStatusResign || code > kStatusFoulLose || code == kStatusFoulLose)
         OutputError("SpecialMove:想定していないコード\r\n");
-    SendToOpponent(side ^ 1, SpecialMoveText(code, m_Doc.m_Cond.m_nTcpMode));
+    SendToOpponent(side, SpecialMoveText(code, m_Doc.m_Cond.m_nTcpMode));
     const CSST rec = CSST::Special(side, static_cast<SSTStatus>(code));
     const int ply = m_Doc.CurrentPly() + 1;
     m_Rows.resize(ply);

@@ -114,8 +114,6 @@ public:
     int m_nPredictCount = 0;
     int m_nPredictHits = 0;
     bool m_bAnswer = false;  // the engine answers a question: its result is not played
-    bool m_bAnalysisRunning = false;
-    bool m_bBookRegistering = false;
     int m_nAnswerLevel = 14;
     double m_dAnswerTimeLimit = 10.0;
 

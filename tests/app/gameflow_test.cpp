@@ -2,6 +2,8 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/game_harness.h"
 #include "board/notation.h"
 #include "board/sfen.h"
@@ -157,6 +159,24 @@ TEST_F(SerialGame, BadLinesAreRefusedAndTheGameWaits) {
     h.Pump();
     EXPECT_EQ(h.doc.m_nWinner, 1);
     EXPECT_EQ(LastRecord(h.doc).m_nStatus, kStatusResign);
+    EXPECT_TRUE(std::find(peer->m_Sent.begin(), peer->m_Sent.end(), "%TORYO") == peer->m_Sent.end());
+}
+
+// The human's resignation and stopping tell the serial opponent.
+TEST(GameFlow, TheSerialOpponentHearsOfResignationAndStops) {
+    GameHarness h;
+    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Human, PlayerKind::Serial);
+    h.view->NewGame();
+    auto peer = h.links.Serial(2);
+    h.view->Navigate(kNavStop);
+    EXPECT_EQ(peer->m_Sent.back(), "%CHUDAN");
+    h.view->Resume();
+    COutputCapture capture;
+    ASSERT_TRUE(h.view->CanResign());
+    h.view->Resign();
+    EXPECT_EQ(peer->m_Sent.back(), "%TORYO");
+    EXPECT_TRUE(capture.Contains("COM PORT 投了送信\r\n"));
+    EXPECT_EQ(h.doc.m_nWinner, 1);
 }
 
 TEST(GameFlow, AnsweringCommandsAreRefusedWhileTheGameEngineThinks) {
