@@ -635,6 +635,7 @@ void CMarovanView::Navigate(int step, bool storeComment) {
 }
 
 void CMarovanView::Resume() {
+    if (!CanResume()) return;
     if (State() == GameState::NoGame) {
         NewGame();
         return;

@@ -146,6 +146,7 @@ void CMarovanView::DropFiles(const std::vector<std::string>& paths) {
     Navigate(kNavStop, true);
     if (!m_Doc.ReadFile(paths[0])) {
         Output("読み込みに失敗しました。\r\n");
+        if (!m_Doc.LastError().empty()) m_S.ui.ShowMessage(m_Doc.LastError());
         return;
     }
     AfterRecordLoaded(true);

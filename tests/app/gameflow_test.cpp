@@ -179,6 +179,38 @@ TEST(GameFlow, TheSerialOpponentHearsOfResignationAndStops) {
     EXPECT_EQ(h.doc.m_nWinner, 1);
 }
 
+// Game ends announced by a server, with the network player as Black.
+TEST(GameFlow, ServerResultsEndTheGame) {
+    struct Case {
+        const char* line;
+        int winner;
+        int closing;  // status of the closing record, 0 none
+    } cases[] = {{"#WIN", 1, 0}, {"#LOSE", 0, 0}, {"#DRAW", kNoWinner, 0}, {"#CENSORED", kNoWinner, 0}};
+    for (const Case& c : cases) {
+        GameHarness h;
+        h.ui.m_NewGame = GameHarness::Players(PlayerKind::TcpClient, PlayerKind::Human);
+        h.view->NewGame();
+        ASSERT_EQ(h.doc.m_nNetworkState, 2);
+        h.doc.m_nNetworkState = 10;  // the server has begun the game
+        h.view->GameStart();
+        ASSERT_EQ(h.view->State(), GameState::WaitNetwork);
+        h.links.m_Network->Deliver("+7776FU");
+        h.Pump();
+        ASSERT_EQ(h.doc.MoveCount(), 1);
+        ASSERT_EQ(h.view->State(), GameState::WaitPick);
+        CSST reply;
+        auto copy = std::make_unique<CBoard>(h.doc.Board());
+        ASSERT_TRUE(ReadUsiMove(*copy, "3c3d", reply));
+        h.view->DoMove(reply, 0);
+        EXPECT_EQ(h.links.m_Network->m_Sent.back(), "-3334FU");
+        h.links.m_Network->Deliver(c.line);
+        h.Pump();
+        EXPECT_EQ(h.view->State(), GameState::NoGame) << c.line;
+        EXPECT_EQ(h.doc.m_nWinner, c.winner) << c.line;
+        EXPECT_EQ(h.doc.MoveCount(), 2 + (c.closing != 0)) << c.line;
+    }
+}
+
 TEST(GameFlow, AnsweringCommandsAreRefusedWhileTheGameEngineThinks) {
     GameHarness h;
     h.ui.m_NewGame = GameHarness::Players(PlayerKind::Engine, PlayerKind::Human);
