@@ -184,8 +184,7 @@ TEST(GameFlow, ServerResultsEndTheGame) {
     struct Case {
         const char* line;
         int winner;
-        int closing;  // status of the closing record, 0 none
-    } cases[] = {{"#WIN", 1, 0}, {"#LOSE", 0, 0}, {"#DRAW", kNoWinner, 0}, {"#CENSORED", kNoWinner, 0}};
+    } cases[] = {{"#WIN", 1}, {"#LOSE", 0}, {"#DRAW", kNoWinner}, {"#CENSORED", kNoWinner}};
     for (const Case& c : cases) {
         GameHarness h;
         h.ui.m_NewGame = GameHarness::Players(PlayerKind::TcpClient, PlayerKind::Human);
@@ -207,7 +206,7 @@ TEST(GameFlow, ServerResultsEndTheGame) {
         h.Pump();
         EXPECT_EQ(h.view->State(), GameState::NoGame) << c.line;
         EXPECT_EQ(h.doc.m_nWinner, c.winner) << c.line;
-        EXPECT_EQ(h.doc.MoveCount(), 2 + (c.closing != 0)) << c.line;
+        EXPECT_EQ(h.doc.MoveCount(), 2) << c.line;  // no result code from the server: no closing record
     }
 }
 
