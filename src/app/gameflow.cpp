@@ -32,11 +32,13 @@ int64_t SteadyMs() {
         .count();
 }
 
+// The word for a score seen from the side that moved. The engine reports a mate at the root as
+// 29999 and a deeper one as a little less, so every mate score counts as 勝ち or 負け.
 const char* AssessmentWord(int value) {
-    if (value == 30000) return "勝ち";
+    if (value >= kMateScoreBound) return "勝ち";
     if (value >= 2000) return "勝勢";
     if (value >= 600) return "優勢";
-    if (value == -30000) return "負け";
+    if (value <= -kMateScoreBound) return "負け";
     if (value <= -2000) return "敗勢";
     if (value <= -600) return "劣勢";
     return "互角";

@@ -35,6 +35,7 @@ bool HasKind(const CGameConditions& c, PlayerKind k) { return c.m_nPlayer[0] == 
 std::filesystem::path SeriesRecordFolder() { return DataFolder().parent_path() / "KIF"; }
 
 void CMarovanView::NewGame() {
+    m_S.scheduler.kill(kNextGameTimer);  // a series waiting for its next game ends here
     TheInfoWindow().SetWritingEnabled(true);
     Navigate(kNavStop, true);
     auto chosen = m_S.ui.AskNewGame(m_Doc.m_Cond, m_S.links.LibraryAvailable());
