@@ -226,6 +226,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         limits.m_dTimeLimit = s.m_dTimeLimitOverride;
         Output(Format("制限時間:%.2f秒\r\n", limits.m_dTimeLimit));
     }
+    if (s.m_nMaxIterationOverride > 0) limits.m_nMaxIteration = s.m_nMaxIterationOverride;
     ctl.m_dTimeLimit.store(limits.m_dTimeLimit);
     ctl.m_nMaxIteration.store(limits.m_nMaxIteration);
     ctl.m_bPastFirstIteration.store(0);

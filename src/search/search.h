@@ -163,6 +163,7 @@ public:
     int m_nLevel = 24;
     double m_dSecondsPerMove = 10;
     double m_dTimeLimitOverride = 0;  // > 0: replaces the level's time limit
+    int m_nMaxIterationOverride = 0;  // > 0: replaces the level's iteration limit
     int m_nRequestCode = 0;
     bool m_bBook = false;
     bool m_bRandom = false;

@@ -252,6 +252,7 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
     s.m_nLevel = std::clamp(r.m_nLevel, kLevelMin, kLevelMax);
     s.m_dSecondsPerMove = r.m_dSecondsPerMove;
     s.m_dTimeLimitOverride = r.m_dTimeLimit;
+    s.m_nMaxIterationOverride = r.m_nMaxIteration;
     s.m_nRequestCode = r.m_nRequestCode;
     s.m_bBook = r.m_bBook;
     s.m_bRandom = r.m_bRandom;

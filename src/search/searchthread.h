@@ -50,6 +50,7 @@ struct CSearchRequest {
     int m_nLevel = 24;              // 1..37
     double m_dSecondsPerMove = 10;  // level 34
     double m_dTimeLimit = 0;        // > 0: replaces the level's time limit (benchmarks)
+    int m_nMaxIteration = 0;        // > 0: replaces the level's iteration limit (benchmarks)
     bool m_bBook = false;           // consult the opening book
     bool m_bRandom = false;         // evaluation noise, random book choice
     bool m_bContinuous = false;     // a game of a series: uniform book choice, occasional book skip
