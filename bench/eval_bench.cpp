@@ -10,8 +10,8 @@
 #include "eval/evaluate.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
-#include "eval/progress.h"
-#include "search/evaltpt.h"
+#include "board/progress.h"
+#include "eval/evaltpt.h"
 
 namespace marovan {
 namespace {

@@ -13,8 +13,8 @@
 #include "board/movegen.h"
 #include "board/nodeanalysis.h"
 #include "board/orderingscore.h"
-#include "eval/progress.h"
-#include "search/history.h"
+#include "board/progress.h"
+#include "board/history.h"
 
 namespace marovan {
 namespace {

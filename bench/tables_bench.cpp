@@ -10,7 +10,7 @@
 #include "platform/infowindow.h"
 #include "search/cache.h"
 #include "search/cachetsume.h"
-#include "search/evaltpt.h"
+#include "eval/evaltpt.h"
 
 namespace marovan {
 namespace {

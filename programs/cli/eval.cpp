@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/datafolder.h"
 
 namespace marovan::cli {

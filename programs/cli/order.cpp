@@ -10,7 +10,7 @@
 #include "board/sfen.h"
 #include "cli/args.h"
 #include "cli/command.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "search/rootsearch.h"
 #include "search/searchlimits.h"
 

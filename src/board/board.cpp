@@ -5,7 +5,6 @@
 
 #include "board/hashkeys.h"
 #include "board/material.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 

@@ -9,10 +9,10 @@
 #include "board/movegen_util.h"
 #include "board/orderingscore.h"
 #include "platform/output.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
-#include "search/killermoves.h"
-#include "search/spinlock.h"
+#include "board/cachecell.h"
+#include "board/cachesst.h"
+#include "board/killermoves.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 

@@ -2,7 +2,7 @@
 // rules, and the special sets the phases ask for.
 #include "board/movegen.h"
 #include "board/movegen_util.h"
-#include "eval/form.h"
+#include "board/form.h"
 
 namespace marovan {
 

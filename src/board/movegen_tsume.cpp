@@ -8,8 +8,8 @@
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "platform/output.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 
 namespace marovan {
 

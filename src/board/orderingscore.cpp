@@ -12,9 +12,9 @@
 #include "board/movegen_util.h"
 #include "board/newattacks.h"
 #include "board/nodeanalysis.h"
-#include "eval/form.h"
+#include "board/form.h"
 #include "platform/strformat.h"
-#include "search/history.h"
+#include "board/history.h"
 
 namespace marovan {
 

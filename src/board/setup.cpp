@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/hashkeys.h"
 #include "board/material.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 
 namespace marovan {

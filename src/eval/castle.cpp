@@ -1,7 +1,7 @@
 // Castle scores of the strategy forms, and the castle attack term (not scored yet: 0).
 #include "board/board.h"
 #include "eval/blend.h"
-#include "eval/form.h"
+#include "eval/castle.h"
 
 namespace marovan {
 

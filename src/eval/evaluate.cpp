@@ -9,14 +9,14 @@
 #include "board/positiontext.h"
 #include "eval/blend.h"
 #include "eval/features.h"
-#include "eval/form.h"
+#include "eval/castle.h"
 #include "eval/param.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/cachecell.h"
-#include "search/evaltpt.h"
-#include "search/openingtable.h"
+#include "board/cachecell.h"
+#include "eval/evaltpt.h"
+#include "eval/openingtable.h"
 
 namespace marovan {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "board/movegen_util.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "search/alphabeta.h"
 
 namespace marovan {

@@ -4,7 +4,7 @@
 
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 

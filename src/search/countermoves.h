@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/sst.h"
-#include "search/cachesst.h"
+#include "board/cachesst.h"
 
 namespace marovan {
 

@@ -5,11 +5,11 @@
 
 #include "board/board.h"
 #include "search/cache.h"
-#include "search/cachesst.h"
+#include "board/cachesst.h"
 #include "search/cachetsume.h"
-#include "search/evaltpt.h"
+#include "eval/evaltpt.h"
 #include "search/memorybudget.h"
-#include "search/tableallocator.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 

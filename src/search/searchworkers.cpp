@@ -11,7 +11,7 @@
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "search/alphabeta.h"
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 #include "search/splitpoint.h"
 
 namespace marovan {

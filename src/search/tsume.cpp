@@ -12,7 +12,7 @@
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 
 namespace marovan {
 

@@ -11,7 +11,7 @@
 #include "board/orderingscore.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 #include "search/rootsearch.h"
 #include "search/searchlimits.h"
 #include "search/tsume.h"

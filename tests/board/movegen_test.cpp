@@ -13,9 +13,9 @@
 #include "board/legalmoves.h"
 #include "board/movegen_util.h"
 #include "platform/infowindow.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
-#include "search/killermoves.h"
+#include "board/cachecell.h"
+#include "board/cachesst.h"
+#include "board/killermoves.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
 

@@ -16,10 +16,10 @@
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "board/nodeanalysis.h"
-#include "eval/form.h"
-#include "eval/progress.h"
+#include "board/form.h"
+#include "board/progress.h"
 #include "platform/infowindow.h"
-#include "search/history.h"
+#include "board/history.h"
 #include "support/board_fixture.h"
 #include "support/random_position.h"
 

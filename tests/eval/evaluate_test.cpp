@@ -11,11 +11,11 @@
 #include "board/legalmoves.h"
 #include "eval/blend.h"
 #include "eval/features.h"
-#include "eval/form.h"
+#include "eval/castle.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
-#include "search/evaltpt.h"
+#include "eval/evaltpt.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
 

@@ -8,7 +8,7 @@
 #include "board/legalmoves.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "support/random_position.h"
 
 namespace marovan {

@@ -12,7 +12,7 @@
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 #include "search/rootsearch.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"

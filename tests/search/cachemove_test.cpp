@@ -6,8 +6,8 @@
 
 #include "board/movetemplate.h"
 #include "platform/infowindow.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

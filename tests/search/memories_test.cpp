@@ -6,9 +6,9 @@
 #include "board/handicap.h"
 #include "board/movetemplate.h"
 #include "search/countermoves.h"
-#include "search/evaltpt.h"
-#include "search/history.h"
-#include "search/killermoves.h"
+#include "eval/evaltpt.h"
+#include "board/history.h"
+#include "board/killermoves.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

@@ -17,7 +17,7 @@
 #include "board/sfen.h"
 #include "platform/bigstackthread.h"
 #include "search/alphabeta.h"
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 #include "search/search_harness.h"
 #include "search/splitpoint.h"
 

@@ -11,12 +11,12 @@
 #include "board/handicap.h"
 #include "board/movetemplate.h"
 #include "search/cache.h"
-#include "search/cachesst.h"
+#include "board/cachesst.h"
 #include "search/cachetsume.h"
 #include "search/countermoves.h"
-#include "search/evaltpt.h"
-#include "search/history.h"
-#include "search/killermoves.h"
+#include "eval/evaltpt.h"
+#include "board/history.h"
+#include "board/killermoves.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

@@ -14,7 +14,7 @@
 #include "board/legalmoves.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
 #include "search/tsumeroot.h"

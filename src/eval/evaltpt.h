@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/cachecell.h"
-#include "search/statcounter.h"
-#include "search/tableallocator.h"
+#include "board/cachecell.h"
+#include "platform/statcounter.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 

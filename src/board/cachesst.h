@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "board/sst.h"
-#include "search/cachecell.h"
-#include "search/tableallocator.h"
+#include "board/cachecell.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 

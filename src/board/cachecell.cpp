@@ -1,4 +1,4 @@
-#include "search/cachecell.h"
+#include "board/cachecell.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/cachecell.h"
+#include "board/cachecell.h"
 
 namespace marovan {
 

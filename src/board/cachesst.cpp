@@ -1,4 +1,4 @@
-#include "search/cachesst.h"
+#include "board/cachesst.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,7 +7,7 @@
 #include "board/movetemplate.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 
