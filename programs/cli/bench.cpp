@@ -67,7 +67,7 @@ CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard
     CSearchRequest request;
     // A plain normal search: the mate-solving search that a game move would run first is never
     // split, and would hide what the threads add.
-    request.m_nRequestCode = kRequestNormal;
+    request.m_eRequest = RequestKind::kNormal;
     request.m_pStart = start;
     if (depth > 0) {
         request.m_nLevel = kLevelNoLimit;
@@ -81,12 +81,13 @@ CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard
     if (!engine->Start(request)) return run;
     run.m_dCpuSeconds = ProcessCpuSeconds() - cpu0;
     const CSearchResult r = engine->Result();
-    if (r.m_nOutcome != kOutcomeMove && r.m_nOutcome != kOutcomeNoMove && r.m_nOutcome != kOutcomeAllLose)
+    if (r.m_eOutcome != SearchOutcome::kMove && r.m_eOutcome != SearchOutcome::kNoMove &&
+        r.m_eOutcome != SearchOutcome::kAllLose)
         return run;
     run.m_bOk = true;
     run.m_nNodes = r.m_nNodes;
     run.m_dSeconds = r.m_dSeconds;
-    run.m_Best = r.m_nOutcome == kOutcomeMove ? GetUsiMove(r.m_BestSST) : "resign";
+    run.m_Best = r.m_eOutcome == SearchOutcome::kMove ? GetUsiMove(r.m_BestSST) : "resign";
     return run;
 }
 
@@ -129,7 +130,7 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
     // A game move first runs the mate-solving search (half a second in, it is still there); a plain
     // search is in the normal search by then.
     for (int t : {1, threads})
-        for (int code : {kRequestGame, kRequestNormal}) {
+        for (RequestKind code : {RequestKind::kGame, RequestKind::kNormal}) {
             double answerMax = 0, answerSum = 0, stopMax = 0, stopSum = 0;
             for (int k = 0; k < repeat; ++k) {
                 CManualUiQueue queue;
@@ -137,10 +138,10 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
                 config.m_nThreads = t;
                 config.m_nHashMB = hashMB;
                 auto engine = std::make_unique<CSearchThread>(params, config, &queue);
-                int outcome = 99;
-                engine->SetResultHandler([&](int o) { outcome = o; });
+                bool answered = false;
+                engine->SetResultHandler([&](SearchOutcome) { answered = true; });
                 CSearchRequest request;
-                request.m_nRequestCode = code;
+                request.m_eRequest = code;
                 request.m_pStart = start;
                 request.m_nLevel = kLevelConfiguredSeconds;
                 request.m_dSecondsPerMove = 600;
@@ -148,7 +149,7 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 const auto t0 = Clock::now();
                 engine->MoveNow();
-                if (!queue.pumpUntil([&] { return outcome != 99; }, std::chrono::seconds(60))) {
+                if (!queue.pumpUntil([&] { return answered; }, std::chrono::seconds(60))) {
                     std::printf("latency threads %d: no answer within 60 s\n", t);
                     return kExitRefused;
                 }
@@ -166,9 +167,9 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
             }
             std::printf(
                 "latency threads %d %s runs %d answer_ms mean %.2f max %.2f stop_ms mean %.2f max %.2f\n", t,
-                code == kRequestGame ? "game(mate first)" : "normal", repeat, answerSum / repeat, answerMax,
-                stopSum / repeat, stopMax);
-            if (threads == 1 && code == kRequestNormal) return kExitOk;
+                code == RequestKind::kGame ? "game(mate first)" : "normal", repeat, answerSum / repeat,
+                answerMax, stopSum / repeat, stopMax);
+            if (threads == 1 && code == RequestKind::kNormal) return kExitOk;
         }
     return kExitOk;
 }

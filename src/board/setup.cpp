@@ -64,8 +64,7 @@ int CBoard::RecalcFuFile() {
 }
 
 int CBoard::SetupCore() {
-    m_bKikiError = 0;
-    m_nStage = 0;
+    m_eStage = Stage::kJoban;
     m_nProgress = 0;
     m_nBestCaptureTarget[0] = m_nBestCaptureTarget[1] = -1;
     m_nJournalLen = 0;

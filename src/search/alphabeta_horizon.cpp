@@ -179,7 +179,7 @@ bool HasSafePromotion(const CBoard& b, int s) {
 }
 
 int ExtensionUnit(const CBoard& board, bool pv, bool firstRoot) {
-    int u = board.m_nStage == kStageJoban ? 19 : 14;
+    int u = board.m_eStage == Stage::kJoban ? 19 : 14;
     if (pv) {
         u += 35;
     } else if (firstRoot) {

@@ -9,9 +9,9 @@
 
 #include "platform/bigstackthread.h"
 #include "platform/output.h"
+#include "platform/spinlock.h"
 #include "platform/strformat.h"
 #include "search/alphabeta.h"
-#include "platform/spinlock.h"
 #include "search/splitpoint.h"
 
 namespace marovan {
@@ -252,7 +252,6 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     sp.m_nRefCost = loop.m_nRefCost;
     sp.m_nSide = side;
     sp.m_bInCheck = loop.m_bInCheck;
-    sp.m_bDetail = loop.m_bDetail;
     sp.m_nParticipants = helperCount + 1;
     sp.m_nMasterID = w.m_nThreadID;
     sp.m_pBlock = parent;
@@ -383,7 +382,6 @@ void CSearchWorkers::RunShare(CSearchWorker& w, CSearchData& block, CBoard& boar
     L.m_nAlpha = sp.m_nAlpha.load(std::memory_order_relaxed);
     L.m_nBeta = sp.m_nBeta.load(std::memory_order_relaxed);
     L.m_nRefCost = sp.m_nRefCost;
-    L.m_bDetail = sp.m_bDetail;
     L.m_pSplit = &sp;
     L.m_nParticipants = sp.m_nParticipants;
     const int v = SearchMoves(w, board, L, true);

@@ -6,13 +6,13 @@
 #include <climits>
 #include <cstdlib>
 
+#include "board/killermoves.h"
 #include "board/mate1.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "board/killermoves.h"
 
 namespace marovan {
 
@@ -163,13 +163,6 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
                                uint8_t(inCheck)};
     }
 
-    // 8. The position under investigation.
-    if (s.m_bInvestigate && key == s.m_InvestigateKey) {
-        Output("\r\n★ 調査盤面(AlphaBetaTsume) -------------------------------------------- \r\n");
-        Output("直前手:" + (lastSST != nullptr ? GetString(*lastSST) : std::string()) + "\r\n");
-        Output(GetBoardDiagram(board, false));
-        Output("------------------------------------------------------------\r\n");
-    }
     ISearchTree* view =
         ctl.m_bTsumeMode && ctl.m_bTreeOutput.load(std::memory_order_relaxed) != 0 ? s.m_pTree : nullptr;
     if (view == nullptr) tree = nullptr;
@@ -247,7 +240,7 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
     gp.m_nPly = ply;
     gp.m_pLastSST = lastSST;
     gp.m_pCacheCell = orderCell;
-    gp.m_nMode = attacker ? kGenTsumeOute : kGenTsumeUke;
+    gp.m_eMode = attacker ? GenMode::kTsumeOute : GenMode::kTsumeUke;
     gp.m_nLevel = s.m_nLevel;
     // The move that last settled a sibling position is tried early here too.
     if (killers.Size() > 0) gp.m_pRefSST = &killers[0];

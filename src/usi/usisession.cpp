@@ -413,7 +413,7 @@ CSST CUsiSession::LegalFallback() {
 }
 
 void CUsiSession::SendBestMove(const CUsiThinkResult& result) {
-    if (result.m_nOutcome != 0) {
+    if (result.m_eOutcome != SearchOutcome::kMove) {
         m_Write("bestmove resign");
         return;
     }
