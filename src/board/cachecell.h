@@ -1,6 +1,7 @@
 #pragma once
 // The cells of the position tables: the key of a position, CCacheCell (normal, similar-mate and
 // repetition tables) and CCacheTsumeCell (the two mate tables).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -36,6 +37,23 @@ enum CacheBound : uint8_t {
     kBoundLower = 1,  // the score was at least beta
     kBoundUpper = 2,  // the score was at most alpha
 };
+
+// A stored score narrows the window (alpha, beta) by its bound. True when it settles the node: the
+// score is exact, or the bound leaves nothing between alpha and beta.
+inline bool NarrowByBound(CacheBound bound, int score, int& alpha, int& beta) {
+    switch (bound) {
+        case kBoundUpper:
+            if (alpha >= score) return true;
+            beta = std::min(beta, score);
+            return false;
+        case kBoundLower:
+            if (score >= beta) return true;
+            alpha = std::max(alpha, score);
+            return false;
+        default:
+            return true;
+    }
+}
 
 inline constexpr uint8_t kCacheFlagValid = 0x01;
 inline constexpr uint8_t kCacheFlagBoundMask = 0x06;

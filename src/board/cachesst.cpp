@@ -6,8 +6,8 @@
 
 #include "board/movetemplate.h"
 #include "platform/output.h"
-#include "platform/strformat.h"
 #include "platform/spinlock.h"
+#include "platform/strformat.h"
 
 namespace marovan {
 
@@ -17,7 +17,6 @@ constexpr const char* kDashes = "\r\n-------------------------------------------
 constexpr const char* kPlainHead = "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　＊＊＊\r\n";
 constexpr const char* kCollisionHead =
     "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n";
-constexpr const char* kStars = "************************************************************** \r\n";
 constexpr int kGetListMax = 600;
 
 int ReportX(int sq) { return (sq - 38) % 17; }
@@ -212,8 +211,7 @@ bool CCacheSST::GetList(CSSTBase& list, const CBoard& board, uint32_t start, int
         if (!cells[i].Unpack(board, m, true)) {
             list.Clear();
             m_nErrors.fetch_add(1, std::memory_order_relaxed);
-            OutputError(std::string(kStars) +
-                        "CCacheSST::GetList() で指し手生成エラー ********************** \r\n" + kStars);
+            OutputStarredError("CCacheSST::GetList() で指し手生成エラー ********************** \r\n");
             return false;
         }
         list.Add(m);

@@ -18,8 +18,6 @@ namespace marovan {
 
 namespace {
 
-constexpr const char* kStars = "************************************************************** \r\n";
-
 bool IsRealMove(const CSST* m) { return m != nullptr && m->IsOrdinary(); }
 
 int PieceValue(const CKoma& k) { return kBoardValue[k.m_bNari][k.m_nKind]; }
@@ -255,10 +253,9 @@ void CSSTGen::GenCache(CBoard& board, bool tsumeCell) {
         // The defence table matches boards with other hands on purpose; that is no error.
         if (tsumeCell && cell->m_nMode == kCacheTsumeUke && board.m_nMochigomaPack != cell->m_nMochigomaPack)
             return;
-        OutputError(std::string(kStars) +
-                    (tsumeCell ? "CSSTGen::GenCacheTsume() で指し手生成エラー ************************ \r\n"
-                               : "CSSTGen::GenCache() で指し手生成エラー ************************ \r\n") +
-                    kStars);
+        OutputStarredError(tsumeCell
+                               ? "CSSTGen::GenCacheTsume() で指し手生成エラー ************************ \r\n"
+                               : "CSSTGen::GenCache() で指し手生成エラー ************************ \r\n");
         return;
     }
     if (!m.IsValid()) return;

@@ -27,7 +27,6 @@ namespace marovan {
 namespace {
 
 constexpr int kMate = kMateScore;
-constexpr const char* kStars = "************************************************************** \r\n";
 
 // The score of a mate by the side to move found at `ply`.
 int MateBy(int side, int ply) { return side == 0 ? kMate - ply : ply - kMate; }
@@ -275,26 +274,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         });
         if (cell.m_nDepth != 0 && cell.m_nDepth >= R && cell.m_nRepLevel == iteration) {
             const int score = cell.m_nScore;
-            bool cut = false;
-            switch (cell.Bound()) {
-                case kBoundUpper:
-                    if (alpha < score) {
-                        beta = std::min(beta, score);
-                    } else {
-                        cut = true;
-                    }
-                    break;
-                case kBoundLower:
-                    if (score < beta) {
-                        alpha = std::max(alpha, score);
-                    } else {
-                        cut = true;
-                    }
-                    break;
-                default:
-                    cut = true;
-                    break;
-            }
+            const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
             if (cut) {
                 CSST move;
                 if (cell.ToMove(board, move)) {
@@ -304,10 +284,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                     return score;
                 }
                 const int code = cell.Bound() == kBoundUpper ? 2 : cell.Bound() == kBoundLower ? 3 : 4;
-                OutputError(kStars);
-                OutputError(
+                OutputStarredError(
                     Format("CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", code));
-                OutputError(kStars);
                 // The cell belongs to another position: no cut, no hash move.
                 haveCell = false;
                 alpha = alpha0;

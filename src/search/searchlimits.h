@@ -7,6 +7,9 @@ inline constexpr int kLevelMin = 1;
 inline constexpr int kLevelMax = 37;
 inline constexpr int kLevelConfiguredSeconds = 34;  // the time limit is the configured seconds per move
 inline constexpr int kLevelNoLimit = 35;            // no time limit at all
+// Searching threads at the most, the thinking thread included; the workers' slots and the statistics
+// counters' shards are made for this many.
+inline constexpr int kMaxSearchThreads = 8;
 
 // Who asked for a search.
 enum class RequestKind {

@@ -39,8 +39,6 @@ struct CSearchThreadConfig {
     bool m_bPinThreads = true;  // pin the thinking thread and the workers to processors
 };
 
-inline constexpr int kMaxSearchThreads = 8;
-
 // One request of the game flow (or the protocol front end).
 struct CSearchRequest {
     RequestKind m_eRequest = RequestKind::kGame;

@@ -45,7 +45,7 @@ CSearchWorkers::CSearchWorkers(CSearch& search, CSearchControl& control, int thr
                                std::vector<int> processors)
     : m_Search(search), m_Control(control), m_Processors(std::move(processors)) {
     if (m_Processors.empty()) m_Processors = AllowedProcessors();
-    for (int i = 0; i < kMaxThreads; ++i) {
+    for (int i = 0; i < kMaxSearchThreads; ++i) {
         auto slot = std::make_unique<CSlot>();
         slot->m_Worker = {&m_Search, &m_Control, nullptr, i, this};
         m_Slots.push_back(std::move(slot));
@@ -64,8 +64,8 @@ CSearchWorkers::~CSearchWorkers() { StopWorkers(); }
 
 void CSearchWorkers::SetThreads(int threads) {
     StopWorkers();
-    m_nThreads = std::clamp(threads, 1, kMaxThreads);
-    for (int i = 0; i < kMaxThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i == 0);
+    m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
+    for (int i = 0; i < kMaxSearchThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i == 0);
     m_nIdle.store(m_nThreads - 1);
 }
 
@@ -98,7 +98,7 @@ void CSearchWorkers::StartWorkers(bool pin) {
     m_bRunning = true;
     {
         CSpinGuard guard(m_nIdleLock);
-        for (int i = 0; i < kMaxThreads; ++i) {
+        for (int i = 0; i < kMaxSearchThreads; ++i) {
             CSlot& s = *m_Slots[static_cast<size_t>(i)];
             s.m_bBusy.store(i == 0 || i >= m_nThreads);
             s.m_pWaitBlock = nullptr;
@@ -133,12 +133,12 @@ void CSearchWorkers::StartWorkers(bool pin) {
 
 void CSearchWorkers::StopWorkers() {
     if (!m_bRunning) return;
-    for (int i = 1; i < kMaxThreads; ++i) {
+    for (int i = 1; i < kMaxSearchThreads; ++i) {
         CSlot& s = *m_Slots[static_cast<size_t>(i)];
         if (!s.m_pThread) continue;
         Wake(s, [&] { s.m_bQuit.store(true); });
     }
-    for (int i = 1; i < kMaxThreads; ++i) {
+    for (int i = 1; i < kMaxSearchThreads; ++i) {
         CSlot& s = *m_Slots[static_cast<size_t>(i)];
         if (!s.m_pThread) continue;
         s.m_pThread->Join();
@@ -146,7 +146,8 @@ void CSearchWorkers::StopWorkers() {
     }
     m_bRunning = false;
     CSpinGuard guard(m_nIdleLock);
-    for (int i = 1; i < kMaxThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i >= m_nThreads);
+    for (int i = 1; i < kMaxSearchThreads; ++i)
+        m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i >= m_nThreads);
     m_nIdle.store(m_nThreads - 1);
 }
 
@@ -186,7 +187,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     if (parent->m_bStop.load(std::memory_order_relaxed) != 0) return false;
 
     // 1. Claim the helpers under the idle lock, so that no other splitter can take them too.
-    int helpers[kMaxThreads];
+    int helpers[kMaxSearchThreads];
     int helperCount = 0;
     {
         CSpinGuard guard(m_nIdleLock);
@@ -205,7 +206,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     }
 
     // 2. One block for every participant, the splitting thread's own share included.
-    CSearchData* blocks[kMaxThreads];
+    CSearchData* blocks[kMaxSearchThreads];
     int blockCount = 0;
     {
         CSpinGuard guard(m_nPoolLock);

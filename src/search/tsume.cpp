@@ -19,7 +19,6 @@ namespace marovan {
 namespace {
 
 constexpr int kMate = kMateScore;
-constexpr const char* kStars = "************************************************************** \r\n";
 
 void CountTsumeLeaf(CSearchWorker& w, int ply) {
     CSearchStats& st = w.m_pSearchData->m_Stats;
@@ -189,33 +188,14 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         if (cell.m_nDepth >= budget) {
             CSST move;
             if (!cell.ToMove(board, move)) {
-                OutputError(kStars);
-                OutputError("CSSTGen::AlphaBeta() で指し手生成エラー6********************** \r\n");
-                OutputError(kStars);
+                OutputStarredError("CSSTGen::AlphaBeta() で指し手生成エラー6********************** \r\n");
             } else {
                 const int score = cell.m_nScore;
-                bool cut = false;
-                switch (cell.Bound()) {
-                    case kBoundUpper:
-                        if (alpha < score) {
-                            beta = std::min(beta, score);
-                        } else {
-                            cut = true;
-                        }
-                        if (tree != nullptr) view->Append(tree, " ,ハB");
-                        break;
-                    case kBoundLower:
-                        if (score < beta) {
-                            alpha = std::max(alpha, score);
-                        } else {
-                            cut = true;
-                        }
-                        if (tree != nullptr) view->Append(tree, " ,ハA");
-                        break;
-                    default:
-                        cut = true;
-                        if (tree != nullptr) view->Append(tree, " ,ハ真");
-                        break;
+                const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
+                if (tree != nullptr) {
+                    view->Append(tree, cell.Bound() == kBoundUpper   ? " ,ハB"
+                                       : cell.Bound() == kBoundLower ? " ,ハA"
+                                                                     : " ,ハ真");
                 }
                 if (cut) {
                     callerKillers.AddUniq(move);
