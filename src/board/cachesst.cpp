@@ -17,7 +17,7 @@ constexpr const char* kDashes = "\r\n-------------------------------------------
 constexpr const char* kPlainHead = "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　＊＊＊\r\n";
 constexpr const char* kCollisionHead =
     "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n";
-constexpr int kGetListMax = 600;
+constexpr int kGetListMax = 600;  // above the 593 legal moves of the richest position
 
 int ReportX(int sq) { return (sq - 38) % 17; }
 int ReportY(int sq) { return (sq - 38) / 17; }

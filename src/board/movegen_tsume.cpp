@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 #include "board/exchange.h"
 #include "board/material.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "platform/output.h"
-#include "board/cachecell.h"
-#include "board/cachesst.h"
 
 namespace marovan {
 

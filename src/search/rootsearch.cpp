@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMate = kMateScore;
 constexpr int kRepetitionScore = 1200;  // a repetition move, against the root side
+// Panic extensions a move may take, each a fifth of the limit more, so that a move stays within about
+// twice its planned time; only two of them for a pawn pushed into a loss.
 constexpr int kPanicMax = 4;
 constexpr int kPanicPawnMax = 2;
 

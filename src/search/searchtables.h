@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "board/board.h"
-#include "search/cache.h"
 #include "board/cachesst.h"
-#include "search/cachetsume.h"
 #include "eval/evaltpt.h"
-#include "search/memorybudget.h"
 #include "platform/tableallocator.h"
+#include "search/cache.h"
+#include "search/cachetsume.h"
+#include "search/memorybudget.h"
 
 namespace marovan {
 

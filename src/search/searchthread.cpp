@@ -25,8 +25,10 @@ namespace marovan {
 
 namespace {
 
+// A pondering search thinks on the opponent's time: it may run this far past its limit before the
+// opponent's move decides whether it is used.
 constexpr double kPonderAllowanceSeconds = 120;
-constexpr int kBookProgressMax = 90;
+constexpr int kBookProgressMax = 90;  // past this progress the game has left the opening the book covers
 
 const char* StageText(Stage stage) {
     return stage == Stage::kJoban ? "[序盤] " : stage == Stage::kChuuban ? "[中盤] " : "[終盤] ";

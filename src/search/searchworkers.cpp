@@ -22,6 +22,7 @@ namespace {
 // milliseconds, and waking a sleeping thread can take longer than the share it is woken for; a
 // thread that has had nothing to do for this long (the mate-solving search runs alone) sleeps.
 constexpr auto kPollBeforeSleep = std::chrono::milliseconds(20);
+// Pauses between two looks at the clock (and yields): a few microseconds, so the clock costs little.
 constexpr int kSpinsPerClockRead = 256;
 
 bool Better(int side, int a, int b) { return side == 0 ? a > b : a < b; }
