@@ -335,13 +335,7 @@ void CUsiSession::OnTick() {
 }
 
 void CUsiSession::CmdStop() {
-    if (m_bResultPending) {
-        m_bResultPending = false;
-        m_eState = State::Idle;
-        SendInfo(m_Pending);
-        SendBestMove(m_Pending);
-        return;
-    }
+    if (SendPendingResult()) return;
     if (!Thinking()) return;
     m_bStopAsked = true;
     m_Thinker.Stop();
@@ -351,19 +345,22 @@ void CUsiSession::CmdPonderHit() {
     if (m_eState != State::Pondering) return;
     m_GoTime = Clock::now();
     m_eState = State::Thinking;
-    if (m_bResultPending) {
-        m_bResultPending = false;
-        m_eState = State::Idle;
-        SendInfo(m_Pending);
-        SendBestMove(m_Pending);
-        return;
-    }
+    if (SendPendingResult()) return;
     m_Thinker.PonderHit();
     // The pondering search has no limit: the front end ends it when this move's time is used.
     m_Plan.m_nDeadlineMs =
         m_Plan.m_nDeadlineMs > 0
             ? std::min<int64_t>(m_Plan.m_nDeadlineMs, static_cast<int64_t>(m_Plan.m_dThinkSeconds * 1000))
             : 0;
+}
+
+bool CUsiSession::SendPendingResult() {
+    if (!m_bResultPending) return false;
+    m_bResultPending = false;
+    m_eState = State::Idle;
+    SendInfo(m_Pending);
+    SendBestMove(m_Pending);
+    return true;
 }
 
 void CUsiSession::OnResult(const CUsiThinkResult& result) {

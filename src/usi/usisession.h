@@ -44,6 +44,8 @@ private:
     void NewGame();
     void StartSearch(bool ponder, bool mateOnly, double seconds, int level);
     void SendBestMove(const CUsiThinkResult& result);
+    // The result held back until stop or ponderhit goes out now; false when none waits.
+    bool SendPendingResult();
     void SendMateAnswer(const CUsiThinkResult& result);
     void SendInfo(const CUsiThinkResult& result);
     std::string ScoreText(int score0, bool mate) const;
