@@ -131,6 +131,12 @@ enum class MovePhase {
     kDrops = 31,       // every drop
 };
 
+// The phases of the generator in check that hand out moves; the moves carry 100 + the phase.
+enum class EvasionPhase { kHashMove = 0, kEvasions = 4 };
+inline constexpr int kEvasionPhaseCode = 100;
+// The moves of a stored list carry 200 + the phase (0 the hash move, 1 the list).
+inline constexpr int kStoredListPhaseCode = 200;
+
 // What a node hands its generator. Every pointer may be null.
 struct CSSTGenParam {
     bool m_bInCheck = false;
