@@ -280,10 +280,12 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                 if (cell.ToMove(board, move)) {
                     out.m_BestSST = move;
                     out.m_bThreat = threat;
-                    RememberMove(s, a, move, cell.Bound() == kBoundExact);
+                    RememberMove(s, a, move, cell.Bound() == CacheBound::kExact);
                     return score;
                 }
-                const int code = cell.Bound() == kBoundUpper ? 2 : cell.Bound() == kBoundLower ? 3 : 4;
+                const int code = cell.Bound() == CacheBound::kUpper   ? 2
+                                 : cell.Bound() == CacheBound::kLower ? 3
+                                                                      : 4;
                 OutputStarredError(
                     Format("CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", code));
                 // The cell belongs to another position: no cut, no hash move.

@@ -193,9 +193,9 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
                 const int score = cell.m_nScore;
                 const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
                 if (tree != nullptr) {
-                    view->Append(tree, cell.Bound() == kBoundUpper   ? " ,ハB"
-                                       : cell.Bound() == kBoundLower ? " ,ハA"
-                                                                     : " ,ハ真");
+                    view->Append(tree, cell.Bound() == CacheBound::kUpper   ? " ,ハB"
+                                       : cell.Bound() == CacheBound::kLower ? " ,ハA"
+                                                                            : " ,ハ真");
                 }
                 if (cut) {
                     callerKillers.AddUniq(move);
