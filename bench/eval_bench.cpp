@@ -7,11 +7,11 @@
 
 #include "board/handicap.h"
 #include "board/legalmoves.h"
+#include "board/progress.h"
+#include "eval/evaltpt.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
-#include "eval/progress.h"
-#include "search/evaltpt.h"
 
 namespace marovan {
 namespace {

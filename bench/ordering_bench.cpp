@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "board/handicap.h"
+#include "board/history.h"
 #include "board/legalmoves.h"
 #include "board/movegen.h"
 #include "board/nodeanalysis.h"
 #include "board/orderingscore.h"
-#include "eval/progress.h"
-#include "search/history.h"
+#include "board/progress.h"
 
 namespace marovan {
 namespace {

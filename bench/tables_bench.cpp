@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "eval/evaltpt.h"
 #include "platform/infowindow.h"
 #include "search/cache.h"
 #include "search/cachetsume.h"
-#include "search/evaltpt.h"
 
 namespace marovan {
 namespace {

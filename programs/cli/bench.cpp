@@ -1,8 +1,9 @@
-// marovan-cli bench [--threads N] [--repeat K] [--latency] [--hash MB] [--data DIR] [--log]
+// marovan-cli bench [--threads N] [--repeat K] [--latency] [--depth D] [--hash MB] [--data DIR] [--log]
 // The benchmark of the research commands ("zaベンチ"): the benchmark position searched at level 24
 // for 1.0 second on one thread, and with --threads N also on N threads (measured, not estimated).
 // --latency measures instead how soon a search that is told to answer (MoveNow) or to stop (Stop)
-// does so.
+// does so. --depth D searches D iterations on one thread with no clock, so that its node count
+// stays the same from run to run: a check that a change left the search as it was.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,17 +27,20 @@ namespace marovan::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marovan-cli bench [--threads N] [--repeat K] [--latency] [--hash MB] [--data DIR] [--log]\n"
+    "usage: marovan-cli bench [--threads N] [--repeat K] [--latency] [--depth D] [--hash MB] [--data DIR] "
+    "[--log]\n"
     "  searches the benchmark position at level 24 for 1 second, on one thread and, with --threads N,\n"
     "  on N threads (K runs each, 1 by default); the last line is 'bench nodes N nps X threads T'.\n"
     "  --latency: K times, a long search told to answer (and one told to stop) after half a second;\n"
-    "  prints the milliseconds until the answer arrives and until Stop returns\n";
+    "  prints the milliseconds until the answer arrives and until Stop returns\n"
+    "  --depth D: one thread, D iterations (1..30) and no time limit; prints 'bench depth D nodes N'\n";
 
 // The benchmark position: move 75, Black to move with a lance and a pawn in hand.
 constexpr const char* kBenchSfen =
     "2pg3nl/1+R3bgk1/p1+P2pspp/1p3sp2/1n1P1l1N1/1S2PSPP1/PPNGBP2P/1KG1+r4/L1P6 b LP 75";
 constexpr int kBenchLevel = 24;
 constexpr double kBenchSeconds = 1.0;
+constexpr int kMaxBenchDepth = 30;
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -51,9 +55,10 @@ struct CBenchRun {
     std::string m_Best;
 };
 
-// One search of the position on fresh tables, so that no run profits from an earlier one.
+// One search of the position on fresh tables, so that no run profits from an earlier one. With a
+// depth, the search has no clock and stops after that many iterations.
 CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads,
-                  int hashMB) {
+                  int hashMB, int depth = 0) {
     CBenchRun run;
     CSearchThreadConfig config;
     config.m_nThreads = threads;
@@ -62,21 +67,27 @@ CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard
     CSearchRequest request;
     // A plain normal search: the mate-solving search that a game move would run first is never
     // split, and would hide what the threads add.
-    request.m_nRequestCode = kRequestNormal;
+    request.m_eRequest = RequestKind::kNormal;
     request.m_pStart = start;
-    request.m_nLevel = kBenchLevel;
-    request.m_dTimeLimit = kBenchSeconds;
+    if (depth > 0) {
+        request.m_nLevel = kLevelNoLimit;
+        request.m_nMaxIteration = depth;
+    } else {
+        request.m_nLevel = kBenchLevel;
+        request.m_dTimeLimit = kBenchSeconds;
+    }
     request.m_bSynchronous = true;
     const double cpu0 = ProcessCpuSeconds();
     if (!engine->Start(request)) return run;
     run.m_dCpuSeconds = ProcessCpuSeconds() - cpu0;
     const CSearchResult r = engine->Result();
-    if (r.m_nOutcome != kOutcomeMove && r.m_nOutcome != kOutcomeNoMove && r.m_nOutcome != kOutcomeAllLose)
+    if (r.m_eOutcome != SearchOutcome::kMove && r.m_eOutcome != SearchOutcome::kNoMove &&
+        r.m_eOutcome != SearchOutcome::kAllLose)
         return run;
     run.m_bOk = true;
     run.m_nNodes = r.m_nNodes;
     run.m_dSeconds = r.m_dSeconds;
-    run.m_Best = r.m_nOutcome == kOutcomeMove ? GetUsiMove(r.m_BestSST) : "resign";
+    run.m_Best = r.m_eOutcome == SearchOutcome::kMove ? GetUsiMove(r.m_BestSST) : "resign";
     return run;
 }
 
@@ -119,7 +130,7 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
     // A game move first runs the mate-solving search (half a second in, it is still there); a plain
     // search is in the normal search by then.
     for (int t : {1, threads})
-        for (int code : {kRequestGame, kRequestNormal}) {
+        for (RequestKind code : {RequestKind::kGame, RequestKind::kNormal}) {
             double answerMax = 0, answerSum = 0, stopMax = 0, stopSum = 0;
             for (int k = 0; k < repeat; ++k) {
                 CManualUiQueue queue;
@@ -127,10 +138,10 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
                 config.m_nThreads = t;
                 config.m_nHashMB = hashMB;
                 auto engine = std::make_unique<CSearchThread>(params, config, &queue);
-                int outcome = 99;
-                engine->SetResultHandler([&](int o) { outcome = o; });
+                bool answered = false;
+                engine->SetResultHandler([&](SearchOutcome) { answered = true; });
                 CSearchRequest request;
-                request.m_nRequestCode = code;
+                request.m_eRequest = code;
                 request.m_pStart = start;
                 request.m_nLevel = kLevelConfiguredSeconds;
                 request.m_dSecondsPerMove = 600;
@@ -138,7 +149,7 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 const auto t0 = Clock::now();
                 engine->MoveNow();
-                if (!queue.pumpUntil([&] { return outcome != 99; }, std::chrono::seconds(60))) {
+                if (!queue.pumpUntil([&] { return answered; }, std::chrono::seconds(60))) {
                     std::printf("latency threads %d: no answer within 60 s\n", t);
                     return kExitRefused;
                 }
@@ -156,9 +167,9 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& sta
             }
             std::printf(
                 "latency threads %d %s runs %d answer_ms mean %.2f max %.2f stop_ms mean %.2f max %.2f\n", t,
-                code == kRequestGame ? "game(mate first)" : "normal", repeat, answerSum / repeat, answerMax,
-                stopSum / repeat, stopMax);
-            if (threads == 1 && code == kRequestNormal) return kExitOk;
+                code == RequestKind::kGame ? "game(mate first)" : "normal", repeat, answerSum / repeat,
+                answerMax, stopSum / repeat, stopMax);
+            if (threads == 1 && code == RequestKind::kNormal) return kExitOk;
         }
     return kExitOk;
 }
@@ -169,6 +180,7 @@ int Bench(const std::vector<std::string>& args) {
     int threads = 1;
     int repeat = 1;
     bool latency = false;
+    int depth = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
         if (args[i] != "--sfen" && args[i] != "--moves" && TakeSetupOption(args, i, setup, bad)) {
@@ -192,9 +204,22 @@ int Bench(const std::vector<std::string>& args) {
                 return kExitUsage;
             }
             repeat = static_cast<int>(v);
+        } else if (args[i] == "--depth" && i + 1 < args.size()) {
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || v < 1 || v > kMaxBenchDepth) {
+                std::fprintf(stderr, "marovan-cli: --depth must be 1..%d\n", kMaxBenchDepth);
+                return kExitUsage;
+            }
+            depth = static_cast<int>(v);
         } else {
             return Usage();
         }
+    }
+
+    if (depth > 0 && (threads > 1 || latency)) {
+        std::fprintf(stderr,
+                     "marovan-cli: --depth runs on one thread and takes neither --threads nor --latency\n");
+        return kExitUsage;
     }
 
     auto start = std::make_shared<CBoard>();
@@ -203,6 +228,13 @@ int Bench(const std::vector<std::string>& args) {
     auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
     params->Load();
     if (latency) return Latency(params.get(), start, threads, repeat, setup.m_nHashMB);
+    if (depth > 0) {
+        const CBenchRun run = RunOnce(params.get(), start, 1, setup.m_nHashMB, depth);
+        if (!run.m_bOk) return kExitRefused;
+        std::printf("bench depth %d nodes %llu bestmove %s time_ms %lld\n", depth, run.m_nNodes,
+                    run.m_Best.c_str(), static_cast<long long>(run.m_dSeconds * 1000 + 0.5));
+        return kExitOk;
+    }
 
     std::printf("zaベンチ開始　=========================\n");
     CBenchFigure one;
@@ -230,9 +262,10 @@ int Bench(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("bench",
-               "bench [--threads N] [--repeat K] [--hash MB]   nodes per second on the benchmark position",
-               &Bench);
+CliCommand reg(
+    "bench",
+    "bench [--threads N] [--repeat K] [--depth D] [--hash MB]   nodes per second on the benchmark position",
+    &Bench);
 
 }  // namespace
 

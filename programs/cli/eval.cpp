@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "board/progress.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
-#include "eval/progress.h"
 #include "platform/datafolder.h"
 
 namespace marovan::cli {

@@ -59,7 +59,7 @@ int Mate(const std::vector<std::string>& args) {
     if (!search->SetRootPosition(*start, *moves)) return kExitRefused;
     search->m_nLevel = kLevelConfiguredSeconds;
     search->m_dSecondsPerMove = perMove;
-    search->m_nRequestCode = kRequestProblem;
+    search->m_eRequest = RequestKind::kProblem;
     search->PrepareSearch(false);
 
     CSearchControl control;

@@ -7,10 +7,10 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/orderingscore.h"
+#include "board/progress.h"
 #include "board/sfen.h"
 #include "cli/args.h"
 #include "cli/command.h"
-#include "eval/progress.h"
 #include "search/rootsearch.h"
 #include "search/searchlimits.h"
 
@@ -62,7 +62,7 @@ int Order(const std::vector<std::string>& args) {
     for (CSST m = gen->Next(board.get()); m.IsValid(); m = gen->Next(board.get())) {
         // The breakdown as the phase scored the move: same inputs, the node analysis as it stands.
         std::string breakdown;
-        if (m.m_nScore != kNoScore && m.m_nGenPhase != 1) {
+        if (m.m_nScore != kNoScore && m.m_nGenPhase != static_cast<int>(MovePhase::kKillers)) {
             CSST copy = m;
             COrderingInput in;
             in.m_pLastSST = p.m_pLastSST;

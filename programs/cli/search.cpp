@@ -72,7 +72,7 @@ int Search(const std::vector<std::string>& args) {
     auto engine = std::make_unique<CSearchThread>(params.get(), config, nullptr);
 
     CSearchRequest request;
-    request.m_nRequestCode = game ? kRequestGame : kRequestNormal;
+    request.m_eRequest = game ? RequestKind::kGame : RequestKind::kNormal;
     request.m_pStart = start;
     request.m_Moves.assign(moves->begin(), moves->end());
     request.m_nLevel = level;
@@ -96,7 +96,7 @@ int Search(const std::vector<std::string>& args) {
                 static_cast<long long>(cpuSeconds * 1000 + 0.5), cpuNps, threads);
     std::printf("pv %s\n", line.c_str());
     const std::string best =
-        result.m_nOutcome == kOutcomeMove ? GetUsiMove(result.m_BestSST) : std::string("resign");
+        result.m_eOutcome == SearchOutcome::kMove ? GetUsiMove(result.m_BestSST) : std::string("resign");
     std::printf("bestmove %s score %d nodes %llu nps %llu\n", best.c_str(), result.m_nScore, nodes,
                 static_cast<unsigned long long>(result.m_nNps));
     return kExitOk;

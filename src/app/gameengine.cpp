@@ -4,7 +4,8 @@
 
 namespace marovan {
 
-bool CThinkDriverEngine::Start(const CSearchRequest& request, std::function<void(int outcome)> done) {
+bool CThinkDriverEngine::Start(const CSearchRequest& request,
+                               std::function<void(SearchOutcome outcome)> done) {
     // The driver takes the handler when it announces, so a result of this search reaches this `done`.
     m_Thread.SetResultHandler(std::move(done));
     return m_Thread.Start(request);

@@ -11,9 +11,9 @@ namespace marovan {
 class IGameEngine {
 public:
     virtual ~IGameEngine() = default;
-    // Starts a search; `done` runs on the UI thread with the outcome (0 a move, -1 no legal move,
-    // -2 every move loses). False when the request is refused.
-    virtual bool Start(const CSearchRequest& request, std::function<void(int outcome)> done) = 0;
+    // Starts a search; `done` runs on the UI thread with the outcome (a move, no legal move,
+    // every move loses). False when the request is refused.
+    virtual bool Start(const CSearchRequest& request, std::function<void(SearchOutcome outcome)> done) = 0;
     // Ends the running search. A result announced just before may still reach its `done` later: the
     // caller tells such a late result apart.
     virtual void Stop() = 0;
@@ -27,7 +27,7 @@ public:
 class CThinkDriverEngine : public IGameEngine {
 public:
     explicit CThinkDriverEngine(CSearchThread& thread) : m_Thread(thread) {}
-    bool Start(const CSearchRequest& request, std::function<void(int outcome)> done) override;
+    bool Start(const CSearchRequest& request, std::function<void(SearchOutcome outcome)> done) override;
     void Stop() override { m_Thread.Stop(); }
     bool IsThinking() const override { return m_Thread.IsThinking(); }
     CSearchResult Result() const override { return m_Thread.Result(); }

@@ -11,9 +11,9 @@
 #include "board/exchange.h"
 #include "board/legalmoves.h"
 #include "board/notation.h"
+#include "board/progress.h"
 #include "board/rules.h"
 #include "board/sfen.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "platform/strformat.h"
@@ -137,7 +137,7 @@ void CMarovanView::StopEngine() {
 void CMarovanView::StartSideToMove() {
     switch (State()) {
         case GameState::EngineThinking:
-            SearchStart(m_Doc.Board(), false, kRequestGame, false);
+            SearchStart(m_Doc.Board(), false, RequestKind::kGame, false);
             break;
         case GameState::WaitSerial:
             Output("COM PORT 受信開始\r\n");
@@ -157,13 +157,13 @@ void CMarovanView::StartSideToMove() {
     }
 }
 
-void CMarovanView::SearchStart(const CBoard& board, bool answer, int kind, bool expectThink) {
+void CMarovanView::SearchStart(const CBoard& board, bool answer, RequestKind kind, bool expectThink) {
     Output(Format("+++ CMarovanView::SearchStart()  bExpectThink:[%d]\r\n", expectThink ? 1 : 0),
            colour::kNavy, 5);
     const CGameConditions& c = m_Doc.m_Cond;
     const int side = board.m_nSide;
     CSearchRequest r;
-    r.m_nRequestCode = kind;
+    r.m_eRequest = kind;
     r.m_pStart = std::make_shared<const CBoard>(m_Doc.StartBoard());
     for (int i = 0; i < m_Doc.CurrentPly(); ++i) r.m_Moves.push_back(m_Doc.Record().m_Moves[i]);
     if (expectThink) r.m_Moves.push_back(m_Doc.m_PredictSST);
@@ -185,7 +185,7 @@ void CMarovanView::SearchStart(const CBoard& board, bool answer, int kind, bool 
     r.m_bPonder = expectThink;
     r.m_PredictSST = m_Doc.m_PredictSST;
     const uint64_t serial = ++m_nSearchSerial;
-    m_S.engine.Start(r, [this, serial](int outcome) {
+    m_S.engine.Start(r, [this, serial](SearchOutcome outcome) {
         if (serial != m_nSearchSerial) {
             OutputError("■■ 停止するまえに終了してしまった\r\n");
             return;
@@ -194,12 +194,12 @@ void CMarovanView::SearchStart(const CBoard& board, bool answer, int kind, bool 
     });
 }
 
-void CMarovanView::OnSearchFinish(int result) {
+void CMarovanView::OnSearchFinish(SearchOutcome result) {
     Output("+++ CMarovanView::OnSearchFinish() START\r\n", colour::kNavy, 5);
     m_ResultPane.clear();
     auto end = [] { Output("+++ CMarovanView::OnSearchFinish() END\r\n", colour::kNavy, 5); };
-    if (result == -1) Output("[探索終了] 手が無い\r\n");
-    if (result == -2) Output("[探索終了] 負け\r\n");
+    if (result == SearchOutcome::kNoMove) Output("[探索終了] 手が無い\r\n");
+    if (result == SearchOutcome::kAllLose) Output("[探索終了] 負け\r\n");
     const CSearchResult r = m_S.engine.Result();
     m_PredictSlot = r.m_ExpectSST;
     if (m_Doc.m_bAnswer) {
@@ -212,7 +212,8 @@ void CMarovanView::OnSearchFinish(int result) {
     }
     const int side = m_Doc.Board().m_nSide;
     const int own = side == 0 ? r.m_nScore : -r.m_nScore;
-    const bool mated = result == -1 || own <= -kMateScoreBound || !r.m_BestSST.IsOrdinary();
+    const bool mated =
+        result == SearchOutcome::kNoMove || own <= -kMateScoreBound || !r.m_BestSST.IsOrdinary();
     const bool full = m_Doc.CurrentPly() >= kRecordCapacity - 2;
     if (mated || full) {
         if (full) OutputError("棋譜のサイズが限界を超えたので投了する\r\n");
@@ -260,7 +261,7 @@ void CMarovanView::OnSearchFinish(int result) {
         if (IsLegalMove(*copy, reply)) {
             m_Doc.m_PredictSST = reply;
             copy->Move(reply);
-            SearchStart(*copy, false, kRequestGame, true);
+            SearchStart(*copy, false, RequestKind::kGame, true);
         } else {
             OutputError("★予測読みの開始時に想定しないエラー\r\n");
         }
@@ -651,7 +652,7 @@ void CMarovanView::Resume() {
     m_S.ui.Redraw();
 }
 
-bool CMarovanView::StartAnswer(int level, double seconds, int kind) {
+bool CMarovanView::StartAnswer(int level, double seconds, RequestKind kind) {
     if (!CanAnswer()) {
         OutputError("コンピュータの思考中は回答できません\r\n");
         return false;
@@ -664,13 +665,13 @@ bool CMarovanView::StartAnswer(int level, double seconds, int kind) {
 }
 
 bool CMarovanView::AnswerNextMove() {
-    return StartAnswer(24, m_S.settings ? m_S.settings->m_nAnalysisTime : 10, kRequestGame);
+    return StartAnswer(24, m_S.settings ? m_S.settings->m_nAnalysisTime : 10, RequestKind::kGame);
 }
 bool CMarovanView::AnswerMate() {
-    return StartAnswer(24, m_S.settings ? m_S.settings->m_nAnalysisTime : 10, kRequestProblem);
+    return StartAnswer(24, m_S.settings ? m_S.settings->m_nAnalysisTime : 10, RequestKind::kProblem);
 }
-bool CMarovanView::AnswerNormal() { return StartAnswer(24, 0, kRequestNormal); }
-bool CMarovanView::AnswerNormalLv1() { return StartAnswer(1, 0, kRequestNormal); }
+bool CMarovanView::AnswerNormal() { return StartAnswer(24, 0, RequestKind::kNormal); }
+bool CMarovanView::AnswerNormalLv1() { return StartAnswer(1, 0, RequestKind::kNormal); }
 
 // --- enabling rules ---
 

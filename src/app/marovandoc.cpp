@@ -5,7 +5,7 @@
 
 #include "board/handicap.h"
 #include "board/positiontext.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"

@@ -18,6 +18,8 @@
 #include "app/movelist.h"
 #include "board/sst.h"
 #include "platform/linelink.h"
+#include "search/searchlimits.h"
+#include "search/searchresult.h"
 
 namespace marovan {
 
@@ -123,8 +125,8 @@ public:
     bool TryHumanMove(int column, int row);
 
     // --- game flow ---
-    void SearchStart(const CBoard& board, bool answer, int kind, bool expectThink);
-    void OnSearchFinish(int result);
+    void SearchStart(const CBoard& board, bool answer, RequestKind kind, bool expectThink);
+    void OnSearchFinish(SearchOutcome result);
     // Makes a move of any source; true when the game ended with it.
     bool DoMove(CSST move, int seconds);
     void SpecialMove(int code);
@@ -183,7 +185,7 @@ private:
     void SendToOpponent(int mover, const std::string& text);
     void HandleServerEnd(const std::string& text, int winner, bool countWinner);
     void TakeBackTwo();
-    bool StartAnswer(int level, double seconds, int kind);
+    bool StartAnswer(int level, double seconds, RequestKind kind);
     // lifecycle
     bool OpenLinks();
     void CloseLinks(bool library);

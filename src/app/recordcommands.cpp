@@ -4,7 +4,7 @@
 #include "app/gameui.h"
 #include "app/marovanview.h"
 #include "board/positiontext.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "records/csa.h"

@@ -5,7 +5,6 @@
 
 #include "board/hashkeys.h"
 #include "board/material.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 
@@ -167,7 +166,7 @@ void CBoard::Undo(const CUndoInfo& saved, const CSST& move) {
     m_nKomaDoku = saved.m_nKomaDoku;
     m_nHash = saved.m_nHash;
     m_nMochigomaPack = saved.m_nMochigomaPack;
-    m_nStage = saved.m_nStage;
+    m_eStage = saved.m_eStage;
     m_nProgress = saved.m_nProgress;
 
     const int side = move.m_nSrcOwner;
@@ -300,7 +299,6 @@ int CBoard::CheckHandList() {
         for (int k = 0; k < kKindNum; ++k) {
             for (int i = 0; i < m_nMochigomaNum[s][k]; ++i) {
                 if (m_Koma[m_nMochigomaList[s][k][i]].OnBoard()) {
-                    m_bKikiError = 1;
                     return 0;
                 }
             }

@@ -14,7 +14,7 @@ struct CUndoInfo {
     int m_nKomaDoku = 0;
     uint64_t m_nHash = 0;
     MochigomaPack m_nMochigomaPack = 0;
-    int m_nStage = 0;
+    Stage m_eStage = Stage::kJoban;
     int m_nProgress = 0;
     int m_nJournalStart = 0;  // journal length before the move
 };
@@ -44,10 +44,10 @@ public:
     int m_nSide = 0;           // side to move
     int m_nKomaNum = 0;        // entries in the piece list
     CKoma m_Koma[kMaxPieces];  // KomaID -> piece, sorted by kind after set-up
-    int m_nStage = 0;          // 0 序盤, 2 中盤, 1 終盤
-    int m_nProgress = 0;       // 進行度
-    int m_bHirateStart = 0;    // set up as the even-game start position
-    int m_nKomaDoku = 0;       // material: side 0 minus side 1
+    Stage m_eStage = Stage::kJoban;
+    int m_nProgress = 0;     // 進行度
+    int m_bHirateStart = 0;  // set up as the even-game start position
+    int m_nKomaDoku = 0;     // material: side 0 minus side 1
     uint64_t m_nHash = 0;
     MochigomaPack m_nMochigomaPack = 0;
     uint8_t m_Board[256];      // KomaID on each square; kEmpty, kOffBoard
@@ -66,7 +66,6 @@ public:
     int m_nKingID[2];
     int m_nBestCaptureValue[2];
     int m_nBestCaptureTarget[2];  // -1 = not computed
-    int m_bKikiError = 0;
 
     // --- operations ---
     // Sorts and indexes the piece list, rebuilds everything derived and checks the position.
@@ -79,7 +78,7 @@ public:
     int SetupChecked(SetupRule rule = SetupRule::Strict);
 
     CUndoInfo SaveUndo() const {
-        return {m_nKomaDoku, m_nHash, m_nMochigomaPack, m_nStage, m_nProgress, m_nJournalLen};
+        return {m_nKomaDoku, m_nHash, m_nMochigomaPack, m_eStage, m_nProgress, m_nJournalLen};
     }
     // Makes a move, pass or game-ending record. Returns 1 when it captured a king.
     int Move(const CSST& move);

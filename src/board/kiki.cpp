@@ -25,7 +25,6 @@ void CBoard::DeleteKikiList(int owner, int sq, int id) {
             text += Format("%s(%d) ", GetKomaText(m_Koma[list[j]]).c_str(), list[j]);
         text += "----------------------------------------------------\r\n\r\n";
         OutputError(text);
-        m_bKikiError = 1;
         return;
     }
     for (int j = i + 1; j < listed; ++j) J(&list[j - 1], list[j]);

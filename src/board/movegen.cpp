@@ -5,20 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/cachecell.h"
+#include "board/cachesst.h"
+#include "board/killermoves.h"
 #include "board/material.h"
 #include "board/movegen_util.h"
 #include "board/orderingscore.h"
 #include "platform/output.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
-#include "search/killermoves.h"
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 
 namespace {
-
-constexpr const char* kStars = "************************************************************** \r\n";
 
 bool IsRealMove(const CSST* m) { return m != nullptr && m->IsOrdinary(); }
 
@@ -65,13 +63,13 @@ CSSTGen::CSSTGen(CBoard& board, const CSSTGenParam& param) : m_Param(param) {
     m_Analysis.m_bThreat = param.m_bThreat;
     m_Analysis.m_bInheritedThreat = param.m_bInheritedThreat;
     if (param.m_pKillers != nullptr) param.m_pKillers->CopyTo(m_Killers);
-    if (param.m_nMode == kGenNormal && !param.m_bInCheck) {
+    if (param.m_eMode == GenMode::kNormal && !param.m_bInCheck) {
         m_nCutScore = NormalCutScore(param, board.m_nProgress);
     }
     const bool stored = param.m_pCacheSST != nullptr && param.m_nListStart != kNoListStart;
-    if (param.m_nMode == kGenTsumeOute) {
+    if (param.m_eMode == GenMode::kTsumeOute) {
         m_nPhase = 1;  // the first advance goes to the single phase 2
-    } else if (param.m_nMode == kGenTsumeUke && !stored) {
+    } else if (param.m_eMode == GenMode::kTsumeUke && !stored) {
         // The mate search counts the evasions before it draws any.
         GenEvasions(board, m_List, param.m_nPly >= 6);
         m_nEvasionCount = m_List.m_nSize;
@@ -88,12 +86,12 @@ CSST CSSTGen::Next(CBoard* board) {
         OutputError("CSSTGen::NextForNormal() pBoard:NULL <0> \r\n");
         return CSST::Invalid();
     }
-    switch (m_Param.m_nMode) {
-        case kGenTsumeUke:
+    switch (m_Param.m_eMode) {
+        case GenMode::kTsumeUke:
             return NextForTsumeUke(*board);
-        case kGenTsumeOute:
+        case GenMode::kTsumeOute:
             return NextForTsumeOute(*board);
-        default:
+        case GenMode::kNormal:
             break;
     }
     if (m_Param.m_pCacheSST != nullptr && m_Param.m_nListStart != kNoListStart) return NextForSSTList(*board);
@@ -102,12 +100,12 @@ CSST CSSTGen::Next(CBoard* board) {
 }
 
 bool CSSTGen::IsLastPhase() const {
-    switch (m_Param.m_nMode) {
-        case kGenTsumeUke:
+    switch (m_Param.m_eMode) {
+        case GenMode::kTsumeUke:
             return m_nPhase >= 1;
-        case kGenTsumeOute:
+        case GenMode::kTsumeOute:
             return m_nPhase >= 2;
-        default:
+        case GenMode::kNormal:
             break;
     }
     if (m_Param.m_pCacheSST != nullptr && m_Param.m_nListStart != kNoListStart) return m_nPhase >= 1;
@@ -255,10 +253,9 @@ void CSSTGen::GenCache(CBoard& board, bool tsumeCell) {
         // The defence table matches boards with other hands on purpose; that is no error.
         if (tsumeCell && cell->m_nMode == kCacheTsumeUke && board.m_nMochigomaPack != cell->m_nMochigomaPack)
             return;
-        OutputError(std::string(kStars) +
-                    (tsumeCell ? "CSSTGen::GenCacheTsume() で指し手生成エラー ************************ \r\n"
-                               : "CSSTGen::GenCache() で指し手生成エラー ************************ \r\n") +
-                    kStars);
+        OutputStarredError(tsumeCell
+                               ? "CSSTGen::GenCacheTsume() で指し手生成エラー ************************ \r\n"
+                               : "CSSTGen::GenCache() で指し手生成エラー ************************ \r\n");
         return;
     }
     if (!m.IsValid()) return;
@@ -292,18 +289,19 @@ void CSSTGen::GenPhase(CBoard& board, int phase) {
     const int me = m_nSide, opp = me ^ 1;
     const double ext = ExtPlies();
     const bool pv = m_Param.m_bPV;
-    switch (phase) {
-        case 0:
+    const MovePhase named = static_cast<MovePhase>(phase);
+    switch (named) {
+        case MovePhase::kHashMove:
             GenCache(board, false);
             break;
-        case 1:
+        case MovePhase::kKillers:
             GenKillers(board);
             break;
-        case 2:
+        case MovePhase::kBestCapture:
             GenToruMaxKoma(&board);
             FinishPhase(board, 1, false);
             break;
-        case 3: {
+        case MovePhase::kRecapture: {
             const CSST* last = m_Param.m_pLastSST;
             if (!IsRealMove(last) || board.m_pKiki[me][last->m_nAfterPos] == 0) break;
             GenMovesTo(board, last->m_nAfterPos, m_List);
@@ -311,73 +309,73 @@ void CSSTGen::GenPhase(CBoard& board, int phase) {
             if (m_List.m_nSize > 0 && m_List[0].m_nScore > 0) m_List[0].m_nDeductPoint = 15;
             break;
         }
-        case 4:
+        case MovePhase::kPass:
             if (!m_Param.m_bPassAllowed || m_bThreat || pv) break;
             m_List.Add(CSST::Pass(me));
             FinishPhase(board, 0, false);
             break;
-        case 5:
-        case 6:
-            GenCounterMove(board, phase - 5);
+        case MovePhase::kCounterMove:
+        case MovePhase::kCounterMove2:
+            GenCounterMove(board, phase - static_cast<int>(MovePhase::kCounterMove));
             break;
-        case 7: {
+        case MovePhase::kChecks: {
             GenCheckCandidates(board, m_List, true);
             KeepChecks(board);
             FinishPhase(board, 0, false);
             break;
         }
-        case 8:
+        case MovePhase::kCheckDrops:
             GenCheckDrops(board, m_List, false);
             FinishPhase(board, 0, false);
             break;
-        case 9:
+        case MovePhase::kThreatAnswers:
             GenThreatAnswers(board);
             FinishPhase(board, 1, true);
             break;
-        case 11:
+        case MovePhase::kFollowUpCaptures:
             GenFollowUpCaptures(board);
             FinishPhase(board, 0, false);
             break;
-        case 12: {
+        case MovePhase::kCaptures: {
             if (ext < 1.5 || pv) EnsureAnalysis(board);
             const bool selective = ext >= 0.5 && !pv;
             GenCaptures(board, selective);
             FinishPhase(board, 1, selective);
             break;
         }
-        case 13:
+        case MovePhase::kPromotions:
             GenPromotions(board, m_List, ext >= 1.8 && !pv);
             FinishPhase(board, 0, false);
             break;
-        case 15: {
+        case MovePhase::kDiscoveredChecks: {
             if (ext > 3 && !pv) break;
             GenDiscoveredCheckCandidates(board, m_List);
             KeepChecks(board);
             FinishPhase(board, 0, false);
             break;
         }
-        case 17:
+        case MovePhase::kEscapes:
             if (ext > 2.6 && !pv) break;
             GenEscapes(board);
             FinishPhase(board, 1, true);
             break;
-        case 20:
+        case MovePhase::kFormMoves:
             if (ext > 1 || board.m_nProgress > 179) break;
             GenPositionTableMoves(board, m_Param.m_pForm[me], m_List);
             FinishPhase(board, 0, false);
             break;
-        case 26:
+        case MovePhase::kDefensiveDrops:
             if (!m_bThreat) break;
             GenDefensiveDrops(board);
             FinishPhase(board, 0, false);
             break;
-        case 27:
+        case MovePhase::kThreatTargetMoves:
             if (ext > 2.6 && !pv) break;
             if (!m_Analysis.m_bComputed || m_Analysis.m_nThreatTarget < 0) break;
             GenPieceMoves(board, m_Analysis.m_nThreatTarget, m_List, false);
             FinishPhase(board, 1, false);
             break;
-        case 28: {
+        case MovePhase::kKingMoves: {
             const int ksq = KingSquare(board, me);
             if (!m_bThreat || ksq < 0) break;
             bool attacked = false;
@@ -390,14 +388,14 @@ void CSSTGen::GenPhase(CBoard& board, int phase) {
             FinishPhase(board, 0, false);
             break;
         }
-        case 30:
-        case 31: {
-            const double threatLimit = phase == 30 ? 2.5 : 3;
+        case MovePhase::kBoardMoves:
+        case MovePhase::kDrops: {
+            const double threatLimit = named == MovePhase::kBoardMoves ? 2.5 : 3;
             const bool open = ext <= 2 || m_Param.m_nPly < 2 || pv || m_Param.m_bFirstRootMove ||
                               (m_bThreat && ext <= threatLimit);
             if (!open) break;
             EnsureAnalysis(board);
-            if (phase == 30) {
+            if (named == MovePhase::kBoardMoves) {
                 GenAllBoardMoves(board, m_List);
             } else {
                 const bool selective = !(pv || m_Param.m_bFirstRootMove || m_Param.m_nExtPoint == 0);

@@ -98,11 +98,44 @@ private:
 
 // --- the staged generator -------------------------------------------------------------------------
 
-enum SSTGenMode : int {
-    kGenNormal = 0,     // normal search
-    kGenTsumeUke = 1,   // mate search, defender
-    kGenTsumeOute = 2,  // mate search, attacker
+enum class GenMode {
+    kNormal = 0,     // normal search
+    kTsumeUke = 1,   // mate search, defender
+    kTsumeOute = 2,  // mate search, attacker
 };
+
+// The phases of the normal generator, run in the order of their numbers; the numbers between hand
+// out nothing. A move carries its phase's number in m_nGenPhase, which the logs and `marovan-cli
+// order` print.
+enum class MovePhase {
+    kHashMove = 0,
+    kKillers = 1,
+    kBestCapture = 2,  // the capture of the most valuable piece
+    kRecapture = 3,    // onto the square of the opponent's last move
+    kPass = 4,
+    kCounterMove = 5,
+    kCounterMove2 = 6,
+    kChecks = 7,  // checks among the check candidates
+    kCheckDrops = 8,
+    kThreatAnswers = 9,
+    kFollowUpCaptures = 11,
+    kCaptures = 12,
+    kPromotions = 13,
+    kDiscoveredChecks = 15,
+    kEscapes = 17,
+    kFormMoves = 20,  // toward the strategy form's squares
+    kDefensiveDrops = 26,
+    kThreatTargetMoves = 27,  // moves of the piece the opponent threatens
+    kKingMoves = 28,
+    kBoardMoves = 30,  // every board move
+    kDrops = 31,       // every drop
+};
+
+// The phases of the generator in check that hand out moves; the moves carry 100 + the phase.
+enum class EvasionPhase { kHashMove = 0, kEvasions = 4 };
+inline constexpr int kEvasionPhaseCode = 100;
+// The moves of a stored list carry 200 + the phase (0 the hash move, 1 the list).
+inline constexpr int kStoredListPhaseCode = 200;
 
 // What a node hands its generator. Every pointer may be null.
 struct CSSTGenParam {
@@ -127,7 +160,7 @@ struct CSSTGenParam {
     uint32_t m_nListStart = 0xFFFFFFFFu;  // stored list; 0xFFFFFFFF for none
     int m_nListCount = 0;
     bool m_bPassAllowed = false;
-    int m_nMode = kGenNormal;
+    GenMode m_eMode = GenMode::kNormal;
     const CSST* m_pRefSST = nullptr;  // the mate search's reference move
     int m_nLevel = 0;                 // engine level, 0 unknown
     bool m_bFixedRootMove = false;    // a root move was fixed in advance
@@ -135,7 +168,7 @@ struct CSSTGenParam {
 
 class CSSTGen {
 public:
-    static constexpr int kLastNormalPhase = 31;
+    static constexpr int kLastNormalPhase = static_cast<int>(MovePhase::kDrops);
     static constexpr int kLastEvasionPhase = 8;
     static constexpr int kNoCut = -30000;
 

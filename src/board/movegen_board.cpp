@@ -1,8 +1,8 @@
 // The board-level generators of the search: moves under the promotion policy, drops under the drop
 // rules, and the special sets the phases ask for.
+#include "board/form.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
-#include "eval/form.h"
 
 namespace marovan {
 

@@ -40,6 +40,15 @@ bool BlocksSlider(const CBoard& b, int me, int ksq, int sq) {
     return false;
 }
 
+// The side to move, in check, has no reply among the evasions (selective: as the search's generator
+// gives them). Raw storage: a test that mostly finds a reply does not initialise 600 records.
+bool NoEvasions(CBoard& b, bool selective) {
+    alignas(CSST) unsigned char storage[600 * sizeof(CSST)];
+    CSSTBase evasions(reinterpret_cast<CSST*>(storage), 600);
+    GenEvasions(b, evasions, selective);
+    return evasions.m_nSize == 0;
+}
+
 }  // namespace
 
 bool PassesInCheckFilter(const CBoard& b, const CSST& m) {
@@ -76,13 +85,7 @@ bool IsUchifuzume(CBoard& b, const CSST& m) {
     }
     const CUndoInfo u = b.SaveUndo();
     b.Move(m);
-    bool mate = false;
-    if (b.Oute(opp) == 0) {
-        alignas(CSST) unsigned char storage[600 * sizeof(CSST)];
-        CSSTBase evasions(reinterpret_cast<CSST*>(storage), 600);
-        GenEvasions(b, evasions, true);
-        mate = evasions.m_nSize == 0;
-    }
+    const bool mate = b.Oute(opp) == 0 && NoEvasions(b, true);
     b.Undo(u, m);
     return mate;
 }
@@ -93,14 +96,8 @@ bool NoEvasionAfter(CBoard& b, const CSST& m) {
         b.Undo(u, m);
         return true;  // the king was taken
     }
-    bool none = false;
-    if (b.InCheck()) {
-        // Every reply counts here, unsupported interpositions too: a mate claimed must be one.
-        alignas(CSST) unsigned char storage[600 * sizeof(CSST)];
-        CSSTBase evasions(reinterpret_cast<CSST*>(storage), 600);
-        GenEvasions(b, evasions, false);
-        none = evasions.m_nSize == 0;
-    }
+    // Every reply counts here, unsupported interpositions too: a mate claimed must be one.
+    const bool none = b.InCheck() && NoEvasions(b, false);
     b.Undo(u, m);
     return none;
 }

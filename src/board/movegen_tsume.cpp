@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 #include "board/exchange.h"
 #include "board/material.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "platform/output.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
 
 namespace marovan {
 
@@ -47,7 +47,8 @@ int Chebyshev(int a, int b) {
 CSST CSSTGen::NextForEvasion(CBoard& board) {
     for (;;) {
         CSST m;
-        if (TakeListed(m, m_nPhase + 100, "CSSTGen::NextForNormal()  想定外のERROR\r\n")) return m;
+        if (TakeListed(m, kEvasionPhaseCode + m_nPhase, "CSSTGen::NextForNormal()  想定外のERROR\r\n"))
+            return m;
         if (m_nPhase >= kLastEvasionPhase) {
             m_nPhase = kLastEvasionPhase + 1;
             return CSST::Invalid();
@@ -55,9 +56,9 @@ CSST CSSTGen::NextForEvasion(CBoard& board) {
         ++m_nPhase;
         m_List.Clear();
         m_nIndex = 0;
-        if (m_nPhase == 0) {
+        if (m_nPhase == static_cast<int>(EvasionPhase::kHashMove)) {
             GenCache(board, false);
-        } else if (m_nPhase == 4) {
+        } else if (m_nPhase == static_cast<int>(EvasionPhase::kEvasions)) {
             GenEvasions(board, m_List, m_Param.m_nPly >= 2);
             DropHandedOut();
             if (m_List.m_nSize == 0) continue;
@@ -89,7 +90,9 @@ bool CSSTGen::GenSSTList(CBoard& board) {
 CSST CSSTGen::NextForSSTList(CBoard& board) {
     for (;;) {
         CSST m;
-        if (TakeListed(m, (m_nPhase - 56) & 0xFF, "CSSTGen::NextForNormal()  想定外のERROR\r\n")) return m;
+        if (TakeListed(m, (kStoredListPhaseCode + m_nPhase) & 0xFF,
+                       "CSSTGen::NextForNormal()  想定外のERROR\r\n"))
+            return m;
         if (m_nPhase >= 1) {
             m_nPhase = 2;
             return CSST::Invalid();

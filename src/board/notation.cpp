@@ -13,17 +13,7 @@ namespace marovan {
 
 namespace {
 
-// Letters of the internal and the KIF text, by promoted * 8 + kind.
-constexpr const char* kPieceLetter[16] = {"玉", "飛", "角", "金", "銀", "桂", "香", "歩",
-                                          "王", "龍", "馬", "金", "全", "圭", "杏", "と"};
 // KI2 names, by promoted * 8 + kind (both kings are 玉).
-constexpr const char* kKI2Name[16] = {"玉", "飛", "角", "金", "銀",   "桂",   "香",   "歩",
-                                      "玉", "龍", "馬", "金", "成銀", "成桂", "成香", "と"};
-// CSA names, by promoted * 8 + kind; "--" never names a piece.
-constexpr const char* kCSAName[16] = {"OU", "HI", "KA", "KI", "GI", "KE", "KY", "FU",
-                                      "--", "RY", "UM", "--", "NG", "NK", "NY", "TO"};
-constexpr const char* kFullDigit[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-constexpr const char* kKanjiNumber[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
 // Nine CP932 bytes wide each, so that lists line up.
 constexpr const char* kSpecialText[12] = {"",          "パス     ", "投了     ", "中断     ",
@@ -223,7 +213,7 @@ std::string GetKIFString(const CSST& move) {
         text = "無効";
     } else if (move.m_nStatus == kStatusMove) {
         const int to = move.m_nAfterPos;
-        text = std::string(kFullDigit[SquareX(to)]) + kFullDigit[SquareY(to)] + Letter(move);
+        text = std::string(kFullWidthDigit[SquareX(to)]) + kFullWidthDigit[SquareY(to)] + Letter(move);
         if (move.m_bAfterNari) text += "成";
         text += move.IsDrop() ? std::string("打")
                               : Format("(%d%d)", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
@@ -242,12 +232,12 @@ std::string GetKI2String(const CSST& move, const CBoard& board, const CSST& prev
         text += "無効";
     } else if (move.m_nStatus == kStatusMove) {
         const int to = move.m_nAfterPos;
-        const char* name = kKI2Name[MoveClass(move.m_bSrcNari, move.m_nSrcKind) & 15];
+        const char* name = kKifPieceName[MoveClass(move.m_bSrcNari, move.m_nSrcKind) & 15];
         if (previous.IsOrdinary() && previous.m_nAfterPos == to) {
             text += "同";
             if (cp932Width(name) == 2) text += "　";
         } else {
-            text += std::string(kFullDigit[SquareX(to)]) + kKanjiNumber[SquareY(to)];
+            text += std::string(kFullWidthDigit[SquareX(to)]) + kKanjiNumeral[SquareY(to)];
         }
         text += name;
         if (!move.IsDrop()) text += Ki2WordText(Ki2Words(move, board));
@@ -283,7 +273,7 @@ std::string GetCSA(const CSST& move) {
                                      ? std::string("00")
                                      : Format("%d%d", SquareX(move.m_nSrcPos), SquareY(move.m_nSrcPos));
         return Format("%s%s%d%d%s", move.m_nSrcOwner == 0 ? "+" : "-", from.c_str(), SquareX(to), SquareY(to),
-                      kCSAName[MoveClass(move.NariAfter(), move.m_nSrcKind) & 15]);
+                      kCsaPieceName[MoveClass(move.NariAfter(), move.m_nSrcKind) & 15]);
     }
     if (move.IsValid() && move.m_nStatus <= kStatusFoulLose) return kCSAWord[move.m_nStatus];
     OutputError("GetCSA:想定していないコード\r\n");
@@ -350,7 +340,7 @@ CsaReadResult ReadCSAMove(std::string_view text, CBoard& board, CSST& move, int*
 
     int name = -1;
     for (int i = 0; i < 16; ++i) {
-        if (kCSAName[i][0] != '-' && text.substr(5, 2) == kCSAName[i]) name = i;
+        if (kCsaPieceName[i][0] != '-' && text.substr(5, 2) == kCsaPieceName[i]) name = i;
     }
     if (name < 0) return CsaReadResult::kBadPieceName;
     const bool drop = text[1] == '0' && text[2] == '0';

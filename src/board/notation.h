@@ -11,6 +11,21 @@
 
 namespace marovan {
 
+// Full-width digits and kanji numerals (index 0 of the numerals is empty) of the Japanese move texts.
+inline constexpr const char* kFullWidthDigit[10] = {"０", "１", "２", "３", "４",
+                                                    "５", "６", "７", "８", "９"};
+inline constexpr const char* kKanjiNumeral[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+// Piece letters of the internal texts and the diagrams by promoted * 8 + kind (王 only where a
+// text tells the kings apart).
+inline constexpr const char* kPieceLetter[16] = {"玉", "飛", "角", "金", "銀", "桂", "香", "歩",
+                                                 "王", "龍", "馬", "金", "全", "圭", "杏", "と"};
+// CSA piece names by promoted * 8 + kind; "--" names no piece.
+inline constexpr const char* kCsaPieceName[16] = {"OU", "HI", "KA", "KI", "GI", "KE", "KY", "FU",
+                                                  "--", "RY", "UM", "--", "NG", "NK", "NY", "TO"};
+// Piece names of the KIF and KI2 move texts by promoted * 8 + kind.
+inline constexpr const char* kKifPieceName[16] = {"玉", "飛", "角", "金", "銀",   "桂",   "香",   "歩",
+                                                  "玉", "龍", "馬", "金", "成銀", "成桂", "成香", "と"};
+
 // The internal text used in logs and lists ("歩76-77  "), with optional score, deduct points and phase.
 std::string GetString(const CSST& move, bool withScore = false, bool withDeduct = false,
                       bool withPhase = false);

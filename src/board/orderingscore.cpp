@@ -7,14 +7,14 @@
 #include <cstdlib>
 
 #include "board/exchange.h"
+#include "board/form.h"
+#include "board/history.h"
 #include "board/material.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "board/newattacks.h"
 #include "board/nodeanalysis.h"
-#include "eval/form.h"
 #include "platform/strformat.h"
-#include "search/history.h"
 
 namespace marovan {
 

@@ -5,18 +5,13 @@
 #include <optional>
 
 #include "board/handicap.h"
+#include "board/notation.h"
 #include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
 
 namespace marovan {
-
-const char* const kKomaLetter[16] = {"玉", "飛", "角", "金", "銀", "桂", "香", "歩",
-                                     "王", "龍", "馬", "金", "全", "圭", "杏", "と"};
-const char* const kRankKanji[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
-const char* const kCSAKomaName[16] = {"OU", "HI", "KA", "KI", "GI", "KE", "KY", "FU",
-                                      "OU", "RY", "UM", "KI", "NG", "NK", "NY", "TO"};
 
 namespace {
 
@@ -25,14 +20,13 @@ constexpr const char* kFrame = "+---------------------------+\r\n";
 
 // Letter of a piece with the king always 玉.
 const char* DiagramLetter(int nari, int kind) {
-    return kind == kKing ? "玉" : kKomaLetter[MoveClass(nari, kind)];
+    return kind == kKing ? "玉" : kPieceLetter[MoveClass(nari, kind)];
 }
 
 std::string KanjiCount(int n) {
-    static const char* const kDigit[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     if (n < 0 || n >= 20) return std::to_string(n);  // only a broken board holds so many
-    if (n < 10) return kDigit[n];
-    return std::string("十") + kDigit[n - 10];
+    if (n < 10) return kKanjiNumeral[n];
+    return std::string("十") + kKanjiNumeral[n - 10];
 }
 
 std::string HandLine(const CBoard& b, int side, bool even) {
@@ -56,7 +50,7 @@ std::string SquareFrame(Cell cell) {
         text += "|";
         for (int x = 9; x >= 1; --x) text += cell(SquareIndex(x, y));
         text += "|";
-        text += kRankKanji[y - 1];
+        text += kKanjiNumeral[y];
         text += "\r\n";
     }
     text += kFrame;
@@ -77,7 +71,7 @@ std::string GetCodeText(uint8_t code) {
     std::string text = CodeOwner(code) ? "v" : " ";
     // Side 1's king is 王 here, so that two kings in a dump can be told apart.
     const int index = CodeOwner(code) && CodeKind(code) == kKing ? 8 : code & 15;
-    return text + kKomaLetter[index];
+    return text + kPieceLetter[index];
 }
 
 std::string GetBoardDiagram(const CBoard& b, bool withTesuu) {
@@ -174,8 +168,8 @@ const DiagramWords& Words() {
         d.space = Utf8ToCp932("　");
         d.nashi = Utf8ToCp932("なし");
         d.juu = Utf8ToCp932("十");
-        for (int i = 0; i < 16; ++i) d.letter[i] = Utf8ToCp932(kKomaLetter[i]);
-        for (int i = 1; i <= 9; ++i) d.numeral[i] = Utf8ToCp932(kRankKanji[i - 1]);
+        for (int i = 0; i < 16; ++i) d.letter[i] = Utf8ToCp932(kPieceLetter[i]);
+        for (int i = 1; i <= 9; ++i) d.numeral[i] = Utf8ToCp932(kKanjiNumeral[i]);
         return d;
     }();
     return w;
@@ -369,7 +363,7 @@ void AppendCSARows(std::string& text, const CBoard& b, const char* lineEnd) {
             }
             const uint8_t code = b.m_BoardInfo[sq];
             text += CodeOwner(code) ? "-" : "+";
-            text += kCSAKomaName[code & 15];
+            text += kCsaPieceName[code & 15];
         }
         text += lineEnd;
     }
@@ -384,7 +378,7 @@ std::string GetCSABoard(const CBoard& b, bool withTesuu) {
             const CKoma& k = b.m_Koma[id];
             if (k.OnBoard() || k.m_nOwner != side) continue;
             text += "00";
-            text += kCSAKomaName[k.m_nKind];
+            text += kCsaPieceName[k.m_nKind];
         }
         text += "\n";
     }
@@ -397,7 +391,7 @@ namespace {
 
 int CSAName(std::string_view s, size_t pos) {
     for (int i = 0; i < 16; ++i) {
-        if (At(s, pos, kCSAKomaName[i])) return i;
+        if (kCsaPieceName[i][0] != '-' && At(s, pos, kCsaPieceName[i])) return i;
     }
     return -1;
 }

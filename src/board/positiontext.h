@@ -12,13 +12,6 @@
 
 namespace marovan {
 
-// Piece letters by promoted * 8 + kind.
-extern const char* const kKomaLetter[16];
-// Kanji rank labels 一..九 by rank row.
-extern const char* const kRankKanji[9];
-// CSA piece names by promoted * 8 + kind.
-extern const char* const kCSAKomaName[16];
-
 // " 歩(7,7)", "v歩(持)".
 std::string GetKomaText(const CKoma& koma);
 // The text of one BoardInfo byte (王 for side 1's king).

@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/hashkeys.h"
 #include "board/material.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 
 namespace marovan {
@@ -64,8 +64,7 @@ int CBoard::RecalcFuFile() {
 }
 
 int CBoard::SetupCore(bool allowTwoPawns) {
-    m_bKikiError = 0;
-    m_nStage = 0;
+    m_eStage = Stage::kJoban;
     m_nProgress = 0;
     m_nBestCaptureTarget[0] = m_nBestCaptureTarget[1] = -1;
     m_nJournalLen = 0;

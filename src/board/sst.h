@@ -39,7 +39,6 @@ struct CSST {
     uint8_t m_nStatus = kStatusMove;
     uint8_t m_nGenPhase = 0;
     uint8_t m_nDeductPoint = 0;  // depth points searching this move costs
-    uint8_t m_bLikeBook = 0;
     uint8_t m_bTsumeChecked = 0;
     int8_t m_nSennnichite = 0;
     int16_t m_nScore = 0;

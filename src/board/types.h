@@ -7,6 +7,9 @@ namespace marovan {
 // Piece kinds. Promotion is a separate flag, never a separate kind.
 enum PieceKind : uint8_t { kKing = 0, kRook, kBishop, kGold, kSilver, kKnight, kLance, kPawn, kKindNum };
 
+// Stage of the game (段階), kept on the board beside progress. The numbers are those of the logs.
+enum class Stage { kJoban = 0, kShuuban = 1, kChuuban = 2 };
+
 inline constexpr uint8_t kNoSide = 255;  // owner field of an invalid move record
 inline constexpr int kMaxPieces = 40;
 

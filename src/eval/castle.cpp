@@ -1,7 +1,8 @@
 // Castle scores of the strategy forms, and the castle attack term (not scored yet: 0).
+#include "eval/castle.h"
+
 #include "board/board.h"
 #include "eval/blend.h"
-#include "eval/form.h"
 
 namespace marovan {
 

@@ -4,19 +4,19 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "board/cachecell.h"
 #include "board/exchange.h"
 #include "board/legalmoves.h"
 #include "board/positiontext.h"
+#include "board/progress.h"
 #include "eval/blend.h"
+#include "eval/castle.h"
+#include "eval/evaltpt.h"
 #include "eval/features.h"
-#include "eval/form.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/cachecell.h"
-#include "search/evaltpt.h"
-#include "search/openingtable.h"
 
 namespace marovan {
 
@@ -171,7 +171,7 @@ using ll = long long;
 std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* form0, const CForm* form1) {
     static const char* const kStageText[3] = {"フェーズ：序盤", "フェーズ：終盤", "フェーズ：中盤"};
     std::string s = "=========================\r\n";
-    s += kStageText[std::clamp(b.m_nStage, 0, 2)];
+    s += kStageText[static_cast<int>(b.m_eStage)];
     s += Format("(%d) w0:%d w1:%d w2:%d\r\n", t.m_nProgress, t.m_nW[0], t.m_nW[1], t.m_nW[2]);
     s += Format("駒得(盤駒):%lld  駒得(持ち駒):%lld\r\n", ll(t.m_nT2), ll(t.m_nT1));
     s += Format("互いの持ち駒の歩の数の組み合わせ:%lld\r\n", ll(t.m_nT14));
@@ -704,7 +704,7 @@ void CEvaluator::Remaining() {
     m_T.m_nT41 = Weighted(lines.m_nLance[0] - lines.m_nLance[1], OU_KYOSHA_SUJI_K);
 
     // T42 rook near its own king: only before the endgame.
-    if (b.m_nStage == kStageJoban || b.m_nStage == kStageChuuban)
+    if (b.m_eStage == Stage::kJoban || b.m_eStage == Stage::kChuuban)
         m_T.m_nT42 = Weighted(rookNear, OU_HISHA_KYORI_K);
 
     // T43 golds and silvers outside the king, T44 entering king, T45 pawn drop on the king's file.

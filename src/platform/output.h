@@ -25,5 +25,7 @@ inline constexpr Rgb kOlive{80, 80, 0};      // external-library replies, chat t
 void Output(std::string_view text, Rgb colour = colour::kBlack, int level = 0);
 // An error line: dark red, level 0.
 inline void OutputError(std::string_view text) { Output(text, colour::kDarkRed, 0); }
+// An error framed by two lines of stars, so that it stands out in a long log.
+void OutputStarredError(std::string_view text);
 
 }  // namespace marovan

@@ -21,7 +21,7 @@ namespace {
 int CsaName(std::string_view s, size_t pos) {
     if (pos + 2 > s.size()) return -1;
     for (int i = 0; i < 16; ++i) {
-        if (kCSAKomaName[i][0] != '-' && s.substr(pos, 2) == kCSAKomaName[i]) return i;
+        if (kCsaPieceName[i][0] != '-' && s.substr(pos, 2) == kCsaPieceName[i]) return i;
     }
     return -1;
 }
@@ -375,7 +375,7 @@ std::string CsaPositionText(const CBoard& b) {
         std::string hand;
         for (int kind = kRook; kind < kKindNum; ++kind) {
             for (int n = 0; n < b.m_nMochigomaNum[side][kind]; ++n)
-                hand += std::string("00") + kCSAKomaName[kind];
+                hand += std::string("00") + kCsaPieceName[kind];
         }
         if (!hand.empty()) text += (side == 0 ? "P+" : "P-") + hand + "\r\n";
     }

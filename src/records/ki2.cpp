@@ -17,17 +17,6 @@ using namespace records;
 
 namespace {
 
-struct EndWord {
-    std::string_view word;
-    uint8_t status;
-};
-constexpr EndWord kEndWords[] = {
-    {"中断", kStatusSuspend},       {"投了", kStatusResign},       {"持将棋", kStatusJishogi},
-    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},        {"切れ負け", kStatusTimeUp},
-    {"反則勝ち", kStatusFoulWin},   {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
-    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},     {"パス", kStatusPass},
-};
-
 int EatMark(std::string_view s, size_t& pos) {
     if (Eat(s, pos, "▲")) return 0;
     if (Eat(s, pos, "△") || Eat(s, pos, "▽")) return 1;
@@ -50,15 +39,11 @@ bool ReadKi2Move(std::string_view s, size_t& pos, CBoard& board, const CSST* pre
     const int side = board.m_nSide;
     size_t p = pos;
     if (EatMark(s, p) != side) return false;
-    for (const EndWord& w : kEndWords) {
-        if (Eat(s, p, w.word)) {
-            move = w.status == kStatusPass ? CSST::Pass(side)
-                                           : CSST::Special(side, static_cast<SSTStatus>(w.status));
-            SkipBlanks(s, p);
-            if (p < s.size() && !AtMark(s, p)) return false;
-            pos = p;
-            return true;
-        }
+    if (EatEndWord(s, p, side, move)) {
+        SkipBlanks(s, p);
+        if (p < s.size() && !AtMark(s, p)) return false;
+        pos = p;
+        return true;
     }
     int to = 0;
     if (Eat(s, p, "同")) {

@@ -1,6 +1,7 @@
 #include "records/kif.h"
 
 #include "board/legalmoves.h"
+#include "board/notation.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
@@ -12,24 +13,6 @@ namespace marovan {
 using namespace records;
 
 namespace {
-
-constexpr const char* kFullDigits[10] = {"", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-constexpr const char* kKanjiDigits[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-// Piece names on move lines by promoted * 8 + kind (the king is 王 for 先手, 玉 for 後手).
-constexpr const char* kKifPieceName[16] = {"玉", "飛", "角", "金", "銀",   "桂",   "香",   "歩",
-                                           "玉", "龍", "馬", "金", "成銀", "成桂", "成香", "と"};
-
-struct EndWord {
-    std::string_view word;
-    uint8_t status;
-};
-// Words of the records that are not moves, read in this order.
-constexpr EndWord kEndWords[] = {
-    {"投了", kStatusResign},        {"中断", kStatusSuspend},      {"持将棋", kStatusJishogi},
-    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},        {"切れ負け", kStatusTimeUp},
-    {"反則勝ち", kStatusFoulWin},   {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
-    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},     {"パス", kStatusPass},
-};
 
 // Written words by status (9 and 10 are written as 持将棋 and told apart by the result line).
 const char* EndWordOfStatus(int status) {
@@ -65,7 +48,7 @@ std::string KifMoveText(const CSST& m) {
     if (!m.IsValid()) return "";
     if (m.m_nStatus != kStatusMove) return EndWordOfStatus(m.m_nStatus);
     const int to = m.m_nAfterPos;
-    std::string text = std::string(kFullDigits[SquareX(to)]) + kKanjiDigits[SquareY(to)];
+    std::string text = std::string(kFullWidthDigit[SquareX(to)]) + kKanjiNumeral[SquareY(to)];
     if (m.m_nSrcKind == kKing) {
         text += m.m_nSrcOwner == 0 ? "王" : "玉";
     } else {
@@ -180,16 +163,7 @@ bool ReadKifMoveLine(std::string_view line, CRecordBuilder& b) {
     SkipBlanks(line, pos);
     CBoard& work = b.Work();
     CSST move;
-    bool found = false;
-    for (const EndWord& w : kEndWords) {
-        if (Eat(line, pos, w.word)) {
-            move = w.status == kStatusPass ? CSST::Pass(work.m_nSide)
-                                           : CSST::Special(work.m_nSide, static_cast<SSTStatus>(w.status));
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
+    if (!EatEndWord(line, pos, work.m_nSide, move)) {
         const CSST* previous = b.Ply() > 0 ? &b.Rec().m_Moves[b.Ply() - 1] : nullptr;
         if (!ParseKifBody(line, pos, work, previous, false, move)) return false;
         if (!IsLegalMove(work, move)) return false;

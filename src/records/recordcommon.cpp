@@ -1,6 +1,7 @@
 #include "records/recordcommon.h"
 
 #include "board/handicap.h"
+#include "board/notation.h"
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
@@ -11,8 +12,17 @@ namespace {
 
 constexpr std::string_view kFullSpace = "　";
 
-constexpr const char* kFullDigits[10] = {"", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-constexpr const char* kKanjiDigits[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+struct EndWord {
+    std::string_view word;
+    uint8_t status;
+};
+// Words of the records that stand for moves but are none; none is the start of another.
+constexpr EndWord kEndWords[] = {
+    {"投了", kStatusResign},        {"中断", kStatusSuspend},      {"持将棋", kStatusJishogi},
+    {"千日手", kStatusSennichite},  {"詰み", kStatusTsumi},        {"切れ負け", kStatusTimeUp},
+    {"反則勝ち", kStatusFoulWin},   {"反則負け", kStatusFoulLose}, {"封じ手", kStatusSuspend},
+    {"入玉勝ち", kStatusNyuugyoku}, {"引き分け", kStatusDraw},     {"パス", kStatusPass},
+};
 
 struct PieceWord {
     std::string_view word;
@@ -119,16 +129,27 @@ void SkipBlanks(std::string_view s, size_t& pos) {
     }
 }
 
+bool EatEndWord(std::string_view s, size_t& pos, int side, CSST& move) {
+    for (const EndWord& w : kEndWords) {
+        if (Eat(s, pos, w.word)) {
+            move = w.status == kStatusPass ? CSST::Pass(side)
+                                           : CSST::Special(side, static_cast<SSTStatus>(w.status));
+            return true;
+        }
+    }
+    return false;
+}
+
 int EatFullDigit(std::string_view s, size_t& pos) {
     for (int d = 1; d <= 9; ++d) {
-        if (Eat(s, pos, kFullDigits[d])) return d;
+        if (Eat(s, pos, kFullWidthDigit[d])) return d;
     }
     return 0;
 }
 
 int EatKanjiDigit(std::string_view s, size_t& pos) {
     for (int d = 1; d <= 9; ++d) {
-        if (Eat(s, pos, kKanjiDigits[d])) return d;
+        if (Eat(s, pos, kKanjiNumeral[d])) return d;
     }
     return 0;
 }

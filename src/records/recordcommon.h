@@ -27,6 +27,9 @@ inline bool Eat(std::string_view s, size_t& pos, std::string_view word) {
     pos += word.size();
     return true;
 }
+// A word of the records that stands for a move but is none (投了, 中断, パス, ...) at pos: `move`
+// becomes the special record (or the pass) of `side` and pos moves past the word.
+bool EatEndWord(std::string_view s, size_t& pos, int side, CSST& move);
 // Full-width digit １..９ at pos (1..9), 0 when none; advances past it.
 int EatFullDigit(std::string_view s, size_t& pos);
 // Kanji numeral 一..九 at pos (1..9), 0 when none; advances past it.

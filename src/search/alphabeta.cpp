@@ -6,17 +6,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/mate1.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
+#include "board/progress.h"
 #include "eval/evaluate.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/killermoves.h"
 #include "search/searchlimits.h"
 #include "search/searchworkers.h"
 #include "search/splitpoint.h"
@@ -27,7 +27,6 @@ namespace marovan {
 namespace {
 
 constexpr int kMate = kMateScore;
-constexpr const char* kStars = "************************************************************** \r\n";
 
 // The score of a mate by the side to move found at `ply`.
 int MateBy(int side, int ply) { return side == 0 ? kMate - ply : ply - kMate; }
@@ -220,17 +219,6 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         return rep;
     }
 
-    // 4. The position under investigation.
-    bool detail = false;
-    if (s.m_bInvestigate && key == s.m_InvestigateKey &&
-        s.m_nInvestigateIteration == ctl.m_nRepLevel.load(std::memory_order_relaxed)) {
-        detail = true;
-        Output("\r\n★ 調査盤面(AlphaBeta) -------------------------------------------- \r\n");
-        Output(Format("深さ：%d", ply));
-        Output(" 直前手:" + (a.m_pLastSST != nullptr ? GetString(*a.m_pLastSST) : std::string()) + "\r\n");
-        Output(GetBoardDiagram(board, false));
-    }
-
     const int level = s.m_nLevel;
     const int progress = Progress(board);
     const int iteration = ctl.m_nRepLevel.load(std::memory_order_relaxed);
@@ -280,65 +268,31 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     if (haveCell) {
         ++st.m_nHashHits;
         if (cell.Flag5()) threat = true;
-        if (detail) {
-            Output(
-                Format("[HASH] CacheCell.m_nDepth:[%d] CacheCell.m_nRepLevel:[%d] nRestPoint:[%d] "
-                       "pLastSST->m_nDeductPoint:[%d] pLastSST->m_nScore:[%d]\r\n",
-                       cell.m_nDepth, cell.m_nRepLevel, R, a.m_pLastSST ? a.m_pLastSST->m_nDeductPoint : 0,
-                       a.m_pLastSST ? a.m_pLastSST->m_nScore : 0));
-        }
         TreeText(w, a, [&] {
             return Format(" [R:%d L:%d F:%d S:%d]", cell.m_nDepth, cell.m_nRepLevel, int(cell.Bound()),
                           cell.m_nScore);
         });
         if (cell.m_nDepth != 0 && cell.m_nDepth >= R && cell.m_nRepLevel == iteration) {
             const int score = cell.m_nScore;
-            bool cut = false;
-            switch (cell.Bound()) {
-                case kBoundUpper:
-                    if (alpha < score) {
-                        beta = std::min(beta, score);
-                    } else {
-                        cut = true;
-                    }
-                    break;
-                case kBoundLower:
-                    if (score < beta) {
-                        alpha = std::max(alpha, score);
-                    } else {
-                        cut = true;
-                    }
-                    break;
-                default:
-                    cut = true;
-                    break;
-            }
+            const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
             if (cut) {
                 CSST move;
                 if (cell.ToMove(board, move)) {
                     out.m_BestSST = move;
                     out.m_bThreat = threat;
-                    RememberMove(s, a, move, cell.Bound() == kBoundExact);
+                    RememberMove(s, a, move, cell.Bound() == CacheBound::kExact);
                     return score;
                 }
-                const int code = cell.Bound() == kBoundUpper ? 2 : cell.Bound() == kBoundLower ? 3 : 4;
-                OutputError(kStars);
-                OutputError(
+                const int code = cell.Bound() == CacheBound::kUpper   ? 2
+                                 : cell.Bound() == CacheBound::kLower ? 3
+                                                                      : 4;
+                OutputStarredError(
                     Format("CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", code));
-                OutputError(kStars);
                 // The cell belongs to another position: no cut, no hash move.
                 haveCell = false;
                 alpha = alpha0;
                 beta = beta0;
             }
-        }
-    }
-    if (detail) {
-        if (haveCell) {
-            Output(Format("**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n",
-                          alpha, beta, cell.m_nDepth, R));
-        } else {
-            Output(Format("**** nAlphaScore:[%d] nBetaScore:[%d] nRestPoint:[%d]\r\n", alpha, beta, R));
         }
     }
 
@@ -347,17 +301,20 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     const int U = ExtensionUnit(board, pv, a.m_bFirstRoot);
     bool leaf = false;
     if (R < 0) {
-        const int mode = LevelRow(level).m_nHorizonMode;
+        const HorizonMode mode = LevelRow(level).m_eHorizonMode;
         bool extended = false;
-        if ((mode == 1 || mode == 2) && E == 0 && IsReal(a.m_pLastSST)) {
+        if ((mode == HorizonMode::kHangingPiece || mode == HorizonMode::kHangingPieceOrCheck) && E == 0 &&
+            IsReal(a.m_pLastSST)) {
             const int to = a.m_pLastSST->m_nAfterPos;
             if (board.m_pKiki[side][to] > 0 && board.m_pKiki[side ^ 1][to] == 0) extended = true;
         }
-        if (!extended && (mode == 2 || mode == 3) && E == 0 && inCheck) extended = true;
+        if (!extended && (mode == HorizonMode::kHangingPieceOrCheck || mode == HorizonMode::kCheck) &&
+            E == 0 && inCheck)
+            extended = true;
         if (extended) {
             E = -R;
             R = 0;
-        } else if (mode != 9 && !ctl.m_bFixedMove.load(std::memory_order_relaxed)) {
+        } else if (mode != HorizonMode::kHorizonSearch && !ctl.m_bFixedMove.load(std::memory_order_relaxed)) {
             leaf = true;
         } else if (a.m_bForcedLeaf || !ExtendAtHorizon(s, board, a, tableHit, inCheck, threat, E, U)) {
             leaf = true;
@@ -541,7 +498,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     }
     // A pass is no move of the game; the null move above already asks what a pass would allow.
     gp.m_bPassAllowed = false;
-    gp.m_nMode = kGenNormal;
+    gp.m_eMode = GenMode::kNormal;
     gp.m_nLevel = level;
     gp.m_bFixedRootMove = ctl.m_bFixedMove.load(std::memory_order_relaxed);
     CSSTGen gen(board, gp);
@@ -553,7 +510,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         out.m_bThreat = threat;
         if (inCheck) return LossOf(side);
         CountLeaf(st, ply);
-        return LeafValue(s, board, threat, s.m_bRandom && board.m_nStage == kStageJoban);
+        return LeafValue(s, board, threat, s.m_bRandom && board.m_eStage == Stage::kJoban);
     }
     TreeText(w, a, [&] { return Format(" R:%d E:%d ", R, E); });
 
@@ -570,7 +527,6 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     loop.m_nBeta = beta;
     loop.m_FirstSST = first;
     loop.m_bFirstPending = true;
-    loop.m_bDetail = detail;
     int score;
     CSearchWorkers* workers = w.m_pWorkers;
     if (workers != nullptr && workers->Threads() > 1 && E < kSplitMaxExt && R >= kSplitMinRest) {
@@ -608,10 +564,6 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     }
     out.m_BestSST = best;
     out.m_bThreat = threat;
-    if (detail) {
-        Output("\r\n最善手：" + GetString(best) + Format(" Score:%d ", score) + "最善手順：" +
-               "\r\n-----------------------------\r\n");
-    }
     return score;
 }
 
@@ -745,13 +697,8 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
         } else {
             if (L.m_nBestScore < L.m_nBeta) L.m_nBeta = L.m_nBestScore;
         }
-        if (L.m_bDetail) {
-            Output(Format(" 指し手フェーズ：[%2d] ", m.m_nGenPhase) + GetString(m) +
-                   Format("  Best:[%3d] Cur:[%3d] \r\n", L.m_nBestScore, v));
-        }
         if (L.m_nAlpha >= L.m_nBeta) {
             if (c.m_pTree != nullptr) w.m_pSearch->m_pTree->Append(c.m_pTree, " CUT");
-            if (L.m_bDetail) Output("CUT -----------\r\n");
             if (L.m_pSplit != nullptr) w.m_pWorkers->StopSplit(*L.m_pSplit);
             return side == 0 ? L.m_nBeta : L.m_nAlpha;
         }

@@ -68,7 +68,6 @@ struct CMoveLoop {
     int m_nTried = 0;
     CSST m_FirstSST;  // handed out before the loop started; searched first
     bool m_bFirstPending = false;
-    bool m_bDetail = false;           // the position under investigation: trace every move
     void* m_pBestTree = nullptr;      // the best move's search-tree item
     CSplitPoint* m_pSplit = nullptr;  // a share of a split node: the window is the split point's
     int m_nParticipants = 1;          // threads searching the node's moves

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "board/movegen_util.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "search/alphabeta.h"
 
 namespace marovan {
@@ -179,7 +179,7 @@ bool HasSafePromotion(const CBoard& b, int s) {
 }
 
 int ExtensionUnit(const CBoard& board, bool pv, bool firstRoot) {
-    int u = board.m_nStage == kStageJoban ? 19 : 14;
+    int u = board.m_eStage == Stage::kJoban ? 19 : 14;
     if (pv) {
         u += 35;
     } else if (firstRoot) {

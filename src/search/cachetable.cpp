@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/output.h"
+#include "platform/spinlock.h"
 #include "platform/strformat.h"
-#include "search/spinlock.h"
 
 namespace marovan {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search/cachecell.h"
-#include "search/statcounter.h"
-#include "search/tableallocator.h"
+#include "board/cachecell.h"
+#include "platform/statcounter.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 

@@ -1,6 +1,6 @@
 #include "search/cachetsume.h"
 
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 

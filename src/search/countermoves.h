@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/cachesst.h"
 #include "board/sst.h"
-#include "search/cachesst.h"
 
 namespace marovan {
 
 class CCounterMoves {
 public:
+    // Every index a key can have: 2 sides x 2 promoted states x 8 kinds x 82 sources (the 81 squares
+    // and the drop) x 82 destinations.
     static constexpr int kEntries = 215168;
 
     CCounterMoves();

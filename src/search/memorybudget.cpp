@@ -6,6 +6,8 @@
 namespace marovan {
 
 namespace {
+// Left to the engine, the tables take half the memory up to 400 MB; 256 MB always stay for the rest
+// of the machine.
 constexpr int kAutoMaxMB = 400;
 constexpr int kKeepFreeMB = 256;
 constexpr size_t kMB = size_t{1} << 20;

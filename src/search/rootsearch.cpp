@@ -6,17 +6,17 @@
 #include <memory>
 
 #include "board/exchange.h"
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/orderingscore.h"
+#include "board/progress.h"
 #include "board/rules.h"
-#include "eval/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "search/alphabeta.h"
 #include "search/bookprobe.h"
-#include "search/killermoves.h"
 #include "search/searchlimits.h"
 #include "search/timecontrol.h"
 #include "search/tsume.h"
@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMate = kMateScore;
 constexpr int kRepetitionScore = 1200;  // a repetition move, against the root side
+// Panic extensions a move may take, each a fifth of the limit more, so that a move stays within about
+// twice its planned time; only two of them for a pawn pushed into a loss.
 constexpr int kPanicMax = 4;
 constexpr int kPanicPawnMax = 2;
 
@@ -185,11 +187,11 @@ void DropRepeatingRootMoves(const CSearch& s, CBoard& board, CSSTBase& moves, bo
     moves.m_nSize = kept;
 }
 
-int EnsurePlayableBest(const CBoard& root, CSearchResult& res) {
-    if (res.m_nOutcome != kOutcomeMove) return res.m_nOutcome;
+SearchOutcome EnsurePlayableBest(const CBoard& root, CSearchResult& res) {
+    if (res.m_eOutcome != SearchOutcome::kMove) return res.m_eOutcome;
     auto board = std::make_unique<CBoard>(root);
     CSST check = res.m_BestSST;
-    if (check.IsOrdinary() && IsLegalMove(*board, check)) return kOutcomeMove;
+    if (check.IsOrdinary() && IsLegalMove(*board, check)) return SearchOutcome::kMove;
     OutputError("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n");
     CSSTList600 legal;
     GenerateLegalMoves(*board, legal);
@@ -198,17 +200,17 @@ int EnsurePlayableBest(const CBoard& root, CSearchResult& res) {
         res.m_BestSST = legal[0];
         res.m_BestLine.assign(1, legal[0]);
         OutputError("■■ 合法手で代える : " + GetString(legal[0]) + "\r\n");
-        return kOutcomeMove;
+        return SearchOutcome::kMove;
     }
     res.m_BestSST = CSST::Pass(board->m_nSide);
     res.m_BestLine.clear();
     res.m_nScore = ReportedScore(board->m_nSide == 0 ? -kMate : kMate);
-    res.m_nOutcome = kOutcomeNoMove;
+    res.m_eOutcome = SearchOutcome::kNoMove;
     OutputError("■■ 合法手が無い -> 投了\r\n");
-    return kOutcomeNoMove;
+    return SearchOutcome::kNoMove;
 }
 
-int RootSearch(CSearchWorker& w, CSearchResult& res) {
+SearchOutcome RootSearch(CSearchWorker& w, CSearchResult& res) {
     CSearch& s = *w.m_pSearch;
     CSearchControl& ctl = *w.m_pControl;
     CSearchData& sd = *w.m_pSearchData;
@@ -226,6 +228,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         limits.m_dTimeLimit = s.m_dTimeLimitOverride;
         Output(Format("制限時間:%.2f秒\r\n", limits.m_dTimeLimit));
     }
+    if (s.m_nMaxIterationOverride > 0) limits.m_nMaxIteration = s.m_nMaxIterationOverride;
     ctl.m_dTimeLimit.store(limits.m_dTimeLimit);
     ctl.m_nMaxIteration.store(limits.m_nMaxIteration);
     ctl.m_bPastFirstIteration.store(0);
@@ -235,8 +238,8 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
     res.m_nRootSide = side;
     res.m_nMaxIteration = limits.m_nMaxIteration;
     s.m_History.Clear();
-    const auto finishLoss = [&](int outcome) {
-        res.m_nOutcome = outcome;
+    const auto finishLoss = [&](SearchOutcome outcome) {
+        res.m_eOutcome = outcome;
         res.m_BestSST = CSST::Pass(side);
         res.m_nScore = ReportedScore(loss);
         res.m_nProgress = 100;
@@ -302,7 +305,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
     // 6. No move, or only one.
     if (moves.Size() == 0) {
         Output("[通常探索] 手が無い -> 負け\r\n");
-        return finishLoss(kOutcomeNoMove);
+        return finishLoss(SearchOutcome::kNoMove);
     }
     if (moves.Size() == 1) {
         const CUndoInfo undo = board.SaveUndo();
@@ -311,7 +314,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         board.Undo(undo, moves[0]);
         if (suicide) {
             Output("[通常探索] 一手のみだが自殺手 -> 負け [" + GetString(moves[0]) + "]\r\n");
-            return finishLoss(kOutcomeNoMove);
+            return finishLoss(SearchOutcome::kNoMove);
         }
         if (!fixed) {
             Output("[通常探索] １手のみ : [" + GetString(moves[0]) + "]\r\n");
@@ -323,16 +326,16 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
             res.m_dTimeLimit = ctl.m_dTimeLimit.load();
             ctl.SetLiveBest(moves[0], 0);
             ctl.m_nProgress.store(100);
-            return kOutcomeMove;
+            return SearchOutcome::kMove;
         }
     }
 
     // 7. Is the root under a mate threat?
     bool rootThreat = false;
-    if ((level > 12 || fixed) && board.m_nStage == kStageShuuban && !inCheck) {
+    if ((level > 12 || fixed) && board.m_eStage == Stage::kShuuban && !inCheck) {
         CSSTList600 mateLine;
         const int r = TsumeThreatCheck(w, board, LevelRow(level).m_nRootMateBudget, &mateLine);
-        if (r == kScoreStopped) return kScoreStopped;
+        if (r == kScoreStopped) return SearchOutcome::kStopped;
         if (r == TsumeMateScore(side ^ 1)) {
             std::string text = "【詰めろ】 ";
             for (const CSST& m : mateLine) text += GetString(m);
@@ -435,7 +438,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
                 threatBelow = r.m_bThreat;
             }
             board.Undo(undo, m);
-            if (v == kScoreStopped || v == kScoreSplitStop) return kScoreStopped;
+            if (v == kScoreStopped || v == kScoreSplitStop) return SearchOutcome::kStopped;
             if (v == kScoreTimeOut) {
                 iterTimeOut = true;
                 if (first) {
@@ -520,9 +523,9 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         // 11. Panic time: the score fell, or the best move may only push a loss over the horizon.
         if ((level == 31 || level == 32 || level == 37) && it >= 3 && panics < kPanicMax &&
             (side == 0 ? bestScore < 4000 : bestScore > -4000)) {
-            const int margin = board.m_nStage == kStageJoban     ? 50
-                               : board.m_nStage == kStageChuuban ? 75
-                                                                 : 100;
+            const int margin = board.m_eStage == Stage::kJoban     ? 50
+                               : board.m_eStage == Stage::kChuuban ? 75
+                                                                   : 100;
             const bool fell =
                 side == 0 ? bestScore + margin < previousScore : bestScore - margin > previousScore;
             const bool pawn = !fell && panics < kPanicPawnMax && PawnIntoLoss(board, best, side);
@@ -551,9 +554,9 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
     moves.RemoveByScore(kRootMoveLost);
     if (moves.Size() == 0) {
         Output("手が無くなった -> 負け\r\n");
-        return finishLoss(kOutcomeAllLose);
+        return finishLoss(SearchOutcome::kAllLose);
     }
-    res.m_nOutcome = kOutcomeMove;
+    res.m_eOutcome = SearchOutcome::kMove;
     res.m_BestSST = best;
     res.m_nScore = ReportedScore(bestScore);
     res.m_nProgress = 100;
@@ -577,7 +580,7 @@ int RootSearch(CSearchWorker& w, CSearchResult& res) {
         Output(LineText(fixedLine) + "\r\n");
         Output(Format("棋譜解析手:(%d) ", res.m_nFixedScore));
     }
-    return kOutcomeMove;
+    return SearchOutcome::kMove;
 }
 
 }  // namespace marovan

@@ -56,11 +56,11 @@ void DropRepeatingRootMoves(const CSearch& search, CBoard& board, CSSTBase& move
 // A result with outcome 0 must carry a move that can be played on `root`. When it does not, the
 // fault is reported and the first legal move takes its place; without any legal move the result
 // becomes a resignation (a pass with the losing score, outcome -1). Returns the outcome.
-int EnsurePlayableBest(const CBoard& root, CSearchResult& result);
+SearchOutcome EnsurePlayableBest(const CBoard& root, CSearchResult& result);
 
 // Searches the worker's board (the search's root) as the normal root search. Returns 0 (a move),
 // -1 (no legal move), -2 (every move loses) or kScoreStopped; fills `result` (not its node counts).
 // The control's clock must be running.
-int RootSearch(CSearchWorker& worker, CSearchResult& result);
+SearchOutcome RootSearch(CSearchWorker& worker, CSearchResult& result);
 
 }  // namespace marovan

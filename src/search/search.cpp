@@ -1,6 +1,6 @@
 #include "search/search.h"
 
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 

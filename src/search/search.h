@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/cachecell.h"
+#include "board/history.h"
 #include "board/sst.h"
 #include "eval/evaluate.h"
-#include "search/cachecell.h"
 #include "search/countermoves.h"
-#include "search/history.h"
 #include "search/searchdata.h"
+#include "search/searchlimits.h"
 #include "search/searchresult.h"
 #include "search/searchtables.h"
 
@@ -37,7 +38,7 @@ struct CForm;
 inline constexpr size_t kSearchStackBytes = size_t{64} << 20;
 
 // Values that travel up the search unchanged: every level returns at once when it sees one.
-inline constexpr int kScoreStopped = -100000000;
+inline constexpr int kScoreStopped = static_cast<int>(SearchOutcome::kStopped);
 inline constexpr int kScoreTimeOut = -100000001;
 // A helper's share of a split node whose split point was cut off above it: the share is dropped.
 inline constexpr int kScoreSplitStop = -100000002;
@@ -163,7 +164,8 @@ public:
     int m_nLevel = 24;
     double m_dSecondsPerMove = 10;
     double m_dTimeLimitOverride = 0;  // > 0: replaces the level's time limit
-    int m_nRequestCode = 0;
+    int m_nMaxIterationOverride = 0;  // > 0: replaces the level's iteration limit
+    RequestKind m_eRequest = RequestKind::kNormal;
     bool m_bBook = false;
     bool m_bRandom = false;
     bool m_bContinuous = false;
@@ -181,11 +183,6 @@ public:
     CSSTList<kMaxRecord> m_Record;
     // The positions before each move of the game and the root itself, for the repetition classes.
     std::vector<CPositionRecord> m_RecordPositions;
-
-    // --- the position chosen for investigation ("探索盤面の設定") ---
-    bool m_bInvestigate = false;
-    CCacheKey m_InvestigateKey;
-    int m_nInvestigateIteration = 0;
 
     ISearchTree* m_pTree = nullptr;
 

@@ -12,43 +12,43 @@ namespace {
 // Level 1..37. Level 34's time comes from the settings, level 35 has none.
 constexpr CLevelRow kLevelTable[kLevelMax] = {
     //  time s  iter  root mate  mate iter  horizon
-    {0.05, 1, 2, 2, 0},    // 1
-    {0.05, 1, 2, 3, 0},    // 2
-    {0.05, 1, 2, 4, 1},    // 3
-    {0.05, 1, 3, 5, 1},    // 4
-    {0.05, 1, 3, 6, 1},    // 5
-    {0.05, 1, 3, 7, 1},    // 6
-    {0.05, 1, 3, 8, 1},    // 7
-    {0.052, 1, 3, 9, 2},   // 8
-    {0.058, 1, 3, 10, 0},  // 9
-    {0.063, 1, 3, 11, 1},  // 10
-    {0.07, 1, 4, 12, 2},   // 11
-    {0.077, 2, 4, 13, 1},  // 12
-    {0.084, 3, 4, 14, 3},  // 13
-    {0.091, 4, 4, 15, 1},  // 14
-    {0.097, 5, 4, 16, 1},  // 15
-    {0.12, 6, 4, 17, 1},   // 16
-    {0.145, 7, 4, 18, 2},  // 17
-    {0.17, 7, 5, 19, 9},   // 18
-    {0.24, 7, 5, 20, 9},   // 19
-    {0.34, 7, 5, 20, 9},   // 20
-    {0.47, 8, 5, 21, 9},   // 21
-    {0.66, 8, 5, 21, 9},   // 22
-    {0.93, 8, 5, 22, 9},   // 23
-    {1.3, 8, 5, 22, 9},    // 24
-    {1.82, 9, 6, 23, 9},   // 25
-    {2.55, 9, 6, 23, 9},   // 26
-    {3.57, 9, 6, 24, 9},   // 27
-    {5, 9, 6, 24, 9},      // 28
-    {7, 10, 6, 25, 9},     // 29
-    {9.6, 10, 6, 25, 9},   // 30
-    {17.7, 10, 3, 20, 9},  // 31
-    {35.7, 8, 5, 22, 9},   // 32
-    {25.7, 9, 6, 22, 9},   // 33
-    {0, 10, 7, 64, 9},     // 34: configured seconds
-    {0, 5, 6, 26, 9},      // 35: no limit
-    {20.7, 6, 3, 20, 9},   // 36
-    {180, 8, 6, 24, 9},    // 37
+    {0.05, 1, 2, 2, HorizonMode::kLeaf},                   // 1
+    {0.05, 1, 2, 3, HorizonMode::kLeaf},                   // 2
+    {0.05, 1, 2, 4, HorizonMode::kHangingPiece},           // 3
+    {0.05, 1, 3, 5, HorizonMode::kHangingPiece},           // 4
+    {0.05, 1, 3, 6, HorizonMode::kHangingPiece},           // 5
+    {0.05, 1, 3, 7, HorizonMode::kHangingPiece},           // 6
+    {0.05, 1, 3, 8, HorizonMode::kHangingPiece},           // 7
+    {0.052, 1, 3, 9, HorizonMode::kHangingPieceOrCheck},   // 8
+    {0.058, 1, 3, 10, HorizonMode::kLeaf},                 // 9
+    {0.063, 1, 3, 11, HorizonMode::kHangingPiece},         // 10
+    {0.07, 1, 4, 12, HorizonMode::kHangingPieceOrCheck},   // 11
+    {0.077, 2, 4, 13, HorizonMode::kHangingPiece},         // 12
+    {0.084, 3, 4, 14, HorizonMode::kCheck},                // 13
+    {0.091, 4, 4, 15, HorizonMode::kHangingPiece},         // 14
+    {0.097, 5, 4, 16, HorizonMode::kHangingPiece},         // 15
+    {0.12, 6, 4, 17, HorizonMode::kHangingPiece},          // 16
+    {0.145, 7, 4, 18, HorizonMode::kHangingPieceOrCheck},  // 17
+    {0.17, 7, 5, 19, HorizonMode::kHorizonSearch},         // 18
+    {0.24, 7, 5, 20, HorizonMode::kHorizonSearch},         // 19
+    {0.34, 7, 5, 20, HorizonMode::kHorizonSearch},         // 20
+    {0.47, 8, 5, 21, HorizonMode::kHorizonSearch},         // 21
+    {0.66, 8, 5, 21, HorizonMode::kHorizonSearch},         // 22
+    {0.93, 8, 5, 22, HorizonMode::kHorizonSearch},         // 23
+    {1.3, 8, 5, 22, HorizonMode::kHorizonSearch},          // 24
+    {1.82, 9, 6, 23, HorizonMode::kHorizonSearch},         // 25
+    {2.55, 9, 6, 23, HorizonMode::kHorizonSearch},         // 26
+    {3.57, 9, 6, 24, HorizonMode::kHorizonSearch},         // 27
+    {5, 9, 6, 24, HorizonMode::kHorizonSearch},            // 28
+    {7, 10, 6, 25, HorizonMode::kHorizonSearch},           // 29
+    {9.6, 10, 6, 25, HorizonMode::kHorizonSearch},         // 30
+    {17.7, 10, 3, 20, HorizonMode::kHorizonSearch},        // 31
+    {35.7, 8, 5, 22, HorizonMode::kHorizonSearch},         // 32
+    {25.7, 9, 6, 22, HorizonMode::kHorizonSearch},         // 33
+    {0, 10, 7, 64, HorizonMode::kHorizonSearch},           // 34: configured seconds
+    {0, 5, 6, 26, HorizonMode::kHorizonSearch},            // 35: no limit
+    {20.7, 6, 3, 20, HorizonMode::kHorizonSearch},         // 36
+    {180, 8, 6, 24, HorizonMode::kHorizonSearch},          // 37
 };
 
 // Shortened mate-solving limits once the engine's consumed seconds reach a threshold; the first
@@ -84,13 +84,13 @@ double LevelTimeLimit(int level, double secondsPerMove) {
     return LevelRow(level).m_dTimeLimit;
 }
 
-CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, int requestCode,
+CMateSearchLimits GetMateSearchLimits(int level, double secondsPerMove, RequestKind request,
                                       double consumedSeconds) {
     CMateSearchLimits limits;
     limits.m_nMaxIteration = LevelRow(level).m_nMateMaxIteration;
     if (level == kLevelConfiguredSeconds) {
         limits.m_dTimeLimit = LevelTimeLimit(level, secondsPerMove);
-        if (requestCode == kRequestGame) limits.m_dTimeLimit /= 5;
+        if (request == RequestKind::kGame) limits.m_dTimeLimit /= 5;
     } else {
         limits.m_dTimeLimit = LevelTimeLimit(level, secondsPerMove) / 5;
     }

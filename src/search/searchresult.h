@@ -11,16 +11,19 @@
 
 namespace marovan {
 
-// Outcomes of a search.
-inline constexpr int kOutcomeMove = 0;      // a move was found
-inline constexpr int kOutcomeNoMove = -1;   // no legal move: lost
-inline constexpr int kOutcomeAllLose = -2;  // every move loses: the result is a pass
+// Outcomes of a search. A stopped search ends with the stop value of the scores.
+enum class SearchOutcome {
+    kMove = 0,              // a move was found
+    kNoMove = -1,           // no legal move: lost
+    kAllLose = -2,          // every move loses: the result is a pass
+    kStopped = -100000000,  // stopped: nothing to announce, the result is not to be used
+};
 
 // A score at least this large (in magnitude) is a mate; plies to it are 30000 - |score|.
 inline constexpr int kMateScoreBound = 29900;
 
 struct CSearchResult {
-    int m_nOutcome = 0;              // kOutcome*, or the stop value when the search was stopped
+    SearchOutcome m_eOutcome = SearchOutcome::kMove;
     CSST m_BestSST;                  // the move to play (a pass with the losing score for -1 and -2)
     int m_nScore = 0;                // Black's point of view
     int m_nRootSide = 0;             // the side to move at the root

@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "board/board.h"
+#include "board/cachesst.h"
+#include "eval/evaltpt.h"
+#include "platform/tableallocator.h"
 #include "search/cache.h"
-#include "search/cachesst.h"
 #include "search/cachetsume.h"
-#include "search/evaltpt.h"
 #include "search/memorybudget.h"
-#include "search/tableallocator.h"
 
 namespace marovan {
 

@@ -7,8 +7,8 @@
 #include "board/handicap.h"
 #include "board/legalmoves.h"
 #include "board/notation.h"
-#include "eval/form.h"
-#include "eval/progress.h"
+#include "board/progress.h"
+#include "eval/castle.h"
 #include "platform/bigstackthread.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
@@ -25,11 +25,13 @@ namespace marovan {
 
 namespace {
 
+// A pondering search thinks on the opponent's time: it may run this far past its limit before the
+// opponent's move decides whether it is used.
 constexpr double kPonderAllowanceSeconds = 120;
-constexpr int kBookProgressMax = 90;
+constexpr int kBookProgressMax = 90;  // past this progress the game has left the opening the book covers
 
-const char* StageText(int stage) {
-    return stage == kStageJoban ? "[序盤] " : stage == kStageChuuban ? "[中盤] " : "[終盤] ";
+const char* StageText(Stage stage) {
+    return stage == Stage::kJoban ? "[序盤] " : stage == Stage::kChuuban ? "[中盤] " : "[終盤] ";
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ CSearchThread::~CSearchThread() {
     m_pThread->Join();
 }
 
-void CSearchThread::SetResultHandler(std::function<void(int)> handler) {
+void CSearchThread::SetResultHandler(std::function<void(SearchOutcome)> handler) {
     std::lock_guard<std::mutex> lock(m_ResultMutex);
     m_ResultHandler = std::move(handler);
 }
@@ -110,8 +112,8 @@ CSearchStatus CSearchThread::Status() const {
     return st;
 }
 
-void CSearchThread::Announce(int outcome) {
-    std::function<void(int)> handler;
+void CSearchThread::Announce(SearchOutcome outcome) {
+    std::function<void(SearchOutcome)> handler;
     {
         std::lock_guard<std::mutex> lock(m_ResultMutex);
         handler = m_ResultHandler;
@@ -178,7 +180,7 @@ bool CSearchThread::Start(const CSearchRequest& r) {
             Output("■予測読み結果を採用\r\n");
             if (!r.m_bSynchronous) {
                 Output("+++ Start::PostMessage START\r\n");
-                Announce(m_nStoredOutcome.load());
+                Announce(m_eStoredOutcome.load());
                 Output("+++ Start::PostMessage END\r\n");
             }
             Output("+++ Start::END\r\n");
@@ -252,7 +254,8 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
     s.m_nLevel = std::clamp(r.m_nLevel, kLevelMin, kLevelMax);
     s.m_dSecondsPerMove = r.m_dSecondsPerMove;
     s.m_dTimeLimitOverride = r.m_dTimeLimit;
-    s.m_nRequestCode = r.m_nRequestCode;
+    s.m_nMaxIterationOverride = r.m_nMaxIteration;
+    s.m_eRequest = r.m_eRequest;
     s.m_bBook = r.m_bBook;
     s.m_bRandom = r.m_bRandom;
     s.m_bContinuous = r.m_bContinuous;
@@ -324,7 +327,7 @@ void CSearchThread::MoveNow() {
     if (m_bPonderResultKept.load() != 0) {
         m_bPonderResultKept.store(0);
         m_bPondering.store(0);
-        Announce(m_nStoredOutcome.load());
+        Announce(m_eStoredOutcome.load());
     }
 }
 
@@ -336,7 +339,7 @@ void CSearchThread::ThreadProc() {
     Output("\r\n■■■■ 探索スレッド開始 ■■■■\r\n", colour::kNavy);
 
     CSearchResult result;
-    int outcome = ThinkMain(result);
+    SearchOutcome outcome = ThinkMain(result);
     const double seconds = m_pControl->Elapsed();
     Output("+++ SearchThread::探索終了 \r\n", colour::kNavy);
     m_pWorkers->StopWorkers();
@@ -347,26 +350,27 @@ void CSearchThread::ThreadProc() {
     result.m_nNps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(result.m_nNodes) / seconds) : 0;
     if (m_pControl->m_bStopRequest.load() != 0) {
         m_pControl->m_bAbort.store(1);
-        outcome = kScoreStopped;
+        outcome = SearchOutcome::kStopped;
     }
 
     // Never announce a move that cannot be played.
-    result.m_nOutcome = outcome;
-    if (outcome == kOutcomeMove) outcome = EnsurePlayableBest(*m_pSearch->m_pRootBoard, result);
-    result.m_nOutcome = outcome;
+    result.m_eOutcome = outcome;
+    if (outcome == SearchOutcome::kMove) outcome = EnsurePlayableBest(*m_pSearch->m_pRootBoard, result);
+    result.m_eOutcome = outcome;
     {
         std::lock_guard<std::mutex> lock(m_ResultMutex);
         m_Result = result;
     }
 
     std::lock_guard<std::mutex> lock(m_StateMutex);
-    m_nStoredOutcome.store(outcome);
+    m_eStoredOutcome.store(outcome);
     bool announce = false;
-    if (outcome != kOutcomeMove && outcome != kOutcomeNoMove && outcome != kOutcomeAllLose) {
+    if (outcome != SearchOutcome::kMove && outcome != SearchOutcome::kNoMove &&
+        outcome != SearchOutcome::kAllLose) {
         Output("■■ 探索を停止 ■■\r\n");
     } else if (IsPondering()) {
-        Output(outcome == kOutcomeMove ? "■予測読み終了 -> 保存して終了\r\n"
-                                       : "■予測読み終了(手がないので負け) -> 保存して終了\r\n");
+        Output(outcome == SearchOutcome::kMove ? "■予測読み終了 -> 保存して終了\r\n"
+                                               : "■予測読み終了(手がないので負け) -> 保存して終了\r\n");
         m_bPonderResultKept.store(1);
     } else {
         announce = m_bAnnounceWhenDone.load() != 0;
@@ -384,9 +388,9 @@ void CSearchThread::LogHeader() {
     text += board.m_nSide == 0 ? " 先手 " : " 後手 ";
     text += Format(" Lv:%d ", s.m_nLevel);
     if (s.m_bRandom) text += "ランダム ";
-    text += board.m_nStage == kStageJoban     ? " [序盤]"
-            : board.m_nStage == kStageChuuban ? " [中盤]"
-                                              : " [終盤]";
+    text += board.m_eStage == Stage::kJoban     ? " [序盤]"
+            : board.m_eStage == Stage::kChuuban ? " [中盤]"
+                                                : " [終盤]";
     text += Format("(%d) ", board.m_nProgress);
     if (board.InCheck()) text += "<王手> ";
     for (int side = 0; side < 2; ++side) {
@@ -403,33 +407,33 @@ void CSearchThread::LogHeader() {
     Output(text + "\r\n");
 }
 
-int CSearchThread::ConsultBook(CSearchResult& res) {
+bool CSearchThread::ConsultBook(CSearchResult& res) {
     CSearch& s = *m_pSearch;
     CBoard& board = m_pWorkers->Block(0).m_Board;
-    if (m_pBook == nullptr || board.m_nProgress > kBookProgressMax) return 1;
+    if (m_pBook == nullptr || board.m_nProgress > kBookProgressMax) return false;
     CBookRequest request;
     request.m_bRandom = s.m_bRandom;
     request.m_bContinuous = s.m_bContinuous;
     request.m_nMoveNumber = s.m_Record.Size();
     if (s.m_FixedSST.IsValid()) {
         Output("+++ 定跡の探索(棋譜解析モード)\r\n");
-        if (!m_pBook->Contains(board, s.m_FixedSST)) return 1;
+        if (!m_pBook->Contains(board, s.m_FixedSST)) return false;
         res.m_BestSST = s.m_FixedSST;
     } else {
-        if (s.m_nRequestCode != kRequestGame || !s.m_bBook) return 1;
+        if (s.m_eRequest != RequestKind::kGame || !s.m_bBook) return false;
         if (s.m_bContinuous && s.m_Record.Size() + 1 > 9 && s.NextRandom() % 20 == 0) {
             Output("＋＋　定跡は探索しない（強制）　＋＋\r\n");
-            return 1;
+            return false;
         }
         if (!m_pBook->CoversStart(*s.m_pRecordStart)) {
             Output("＋＋　対局開始局面が定跡対象外のため定跡は探索しない　＋＋\r\n");
-            return 1;
+            return false;
         }
         Output("+++ 定跡の探索\r\n");
         CSST move;
-        if (!m_pBook->Choose(board, request, move)) return 1;
+        if (!m_pBook->Choose(board, request, move)) return false;
         CSST check = move;
-        if (!IsLegalMove(board, check)) return 1;
+        if (!IsLegalMove(board, check)) return false;
         res.m_BestSST = check;
     }
     Output("#定跡手 " + GetString(res.m_BestSST) + "\r\n");
@@ -437,11 +441,11 @@ int CSearchThread::ConsultBook(CSearchResult& res) {
     res.m_nRootSide = board.m_nSide;
     res.m_BestLine.assign(1, res.m_BestSST);
     res.m_nProgress = 100;
-    res.m_nOutcome = kOutcomeMove;
-    return kOutcomeMove;
+    res.m_eOutcome = SearchOutcome::kMove;
+    return true;
 }
 
-int CSearchThread::ThinkMain(CSearchResult& res) {
+SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
     CSearch& s = *m_pSearch;
     CSearchControl& ctl = *m_pControl;
     CSearchWorker& w = m_pWorkers->Worker(0);
@@ -463,35 +467,37 @@ int CSearchThread::ThinkMain(CSearchResult& res) {
     LogHeader();
 
     // 3. The book.
-    if (ConsultBook(res) == kOutcomeMove) {
+    if (ConsultBook(res)) {
         LogSummary(res, false);
-        return kOutcomeMove;
+        return SearchOutcome::kMove;
     }
 
     // 4. Mate first.
     bool mateRan = false;
     const bool fixed = s.m_FixedSST.IsValid();
-    if (s.m_nRequestCode == kRequestProblem || (s.m_nRequestCode == kRequestGame && board.m_nProgress > 159 &&
-                                                !board.InCheck() && s.m_nLevel > 11)) {
+    if (s.m_eRequest == RequestKind::kProblem ||
+        (s.m_eRequest == RequestKind::kGame && board.m_nProgress > 159 && !board.InCheck() &&
+         s.m_nLevel > 11)) {
         Output("＋＋　詰め探索開始　＋＋\r\n");
         mateRan = true;
         const CTsumeRootResult mate = TsumeRoot(w);
-        if (mate.m_nOutcome == kScoreStopped) return kScoreStopped;
+        if (mate.m_eOutcome == SearchOutcome::kStopped) return SearchOutcome::kStopped;
         res.m_IterationSummary = mate.m_IterationSummary;
         res.m_nIteration = mate.m_nIterations;
         res.m_bTimeOut = mate.m_bTimeOut;
         const bool solved = mate.m_bMate && (!fixed || mate.m_BestSST.SameMove(s.m_FixedSST));
-        if (solved || s.m_nRequestCode == kRequestProblem) {
+        if (solved || s.m_eRequest == RequestKind::kProblem) {
             res.m_bMateFound = mate.m_bMate;
-            res.m_nOutcome = mate.m_nOutcome == -1 ? kOutcomeNoMove : kOutcomeMove;
-            res.m_BestSST = mate.m_nOutcome == -1 ? CSST::Pass(side) : mate.m_BestSST;
+            res.m_eOutcome =
+                mate.m_eOutcome == SearchOutcome::kNoMove ? SearchOutcome::kNoMove : SearchOutcome::kMove;
+            res.m_BestSST = mate.m_eOutcome == SearchOutcome::kNoMove ? CSST::Pass(side) : mate.m_BestSST;
             res.m_nScore = mate.m_bMate ? (side == 0 ? kMateScore - 1 : 1 - kMateScore) : mate.m_nScore;
             res.m_BestLine = mate.m_BestLine;
             res.m_nProgress = 100;
             res.m_dTimeLimit = ctl.m_dTimeLimit.load();
             res.m_nMaxIteration = ctl.m_nMaxIteration.load();
             LogSummary(res, true);
-            return res.m_nOutcome;
+            return res.m_eOutcome;
         }
         if (mate.m_bMate) Output("■ 詰みあり(棋譜解析手を探索) : " + GetString(mate.m_BestSST) + "\r\n");
     }
@@ -506,8 +512,8 @@ int CSearchThread::ThinkMain(CSearchResult& res) {
     }
     Output("＋＋　通常探索開始　＋＋\r\n");
     const std::string mateSummary = res.m_IterationSummary;
-    const int outcome = RootSearch(w, res);
-    if (outcome == kScoreStopped) return kScoreStopped;
+    const SearchOutcome outcome = RootSearch(w, res);
+    if (outcome == SearchOutcome::kStopped) return SearchOutcome::kStopped;
     if (!mateSummary.empty()) res.m_IterationSummary = mateSummary + res.m_IterationSummary;
     LogSummary(res, false);
     return outcome;
@@ -526,7 +532,7 @@ void CSearchThread::LogSummary(CSearchResult& res, bool mateSolving) {
     text += board.m_nSide == 0 ? "先手 " : "後手 ";
     text += Format("Lv:%d ", s.m_nLevel);
     if (s.m_bRandom) text += "ランダム ";
-    text += StageText(board.m_nStage);
+    text += StageText(board.m_eStage);
     text += Format(
         "進行度:%d 評価値:%d 時間:%0.2f/%0.2f 反復:%d 置換表:(先手:%d%% 後手:%d%% 詰攻:%d%% 詰受:%d%% "
         "類似詰:%d%% "

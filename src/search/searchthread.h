@@ -17,6 +17,7 @@
 
 #include "board/board.h"
 #include "board/sst.h"
+#include "search/searchlimits.h"
 #include "search/searchresult.h"
 
 namespace marovan {
@@ -38,11 +39,9 @@ struct CSearchThreadConfig {
     bool m_bPinThreads = true;  // pin the thinking thread and the workers to processors
 };
 
-inline constexpr int kMaxSearchThreads = 8;
-
 // One request of the game flow (or the protocol front end).
 struct CSearchRequest {
-    int m_nRequestCode = 9;  // 9 game move, 1 mate problem (mate solving only), 0 plain normal search
+    RequestKind m_eRequest = RequestKind::kGame;
     // The game: its start position (null = the standard start) and the moves played from it. The root
     // of the search is the position after the last move.
     std::shared_ptr<const CBoard> m_pStart;
@@ -50,6 +49,7 @@ struct CSearchRequest {
     int m_nLevel = 24;              // 1..37
     double m_dSecondsPerMove = 10;  // level 34
     double m_dTimeLimit = 0;        // > 0: replaces the level's time limit (benchmarks)
+    int m_nMaxIteration = 0;        // > 0: replaces the level's iteration limit (benchmarks)
     bool m_bBook = false;           // consult the opening book
     bool m_bRandom = false;         // evaluation noise, random book choice
     bool m_bContinuous = false;     // a game of a series: uniform book choice, occasional book skip
@@ -73,7 +73,7 @@ public:
     CSearchThread& operator=(const CSearchThread&) = delete;
 
     // Called on the UI queue's thread with the outcome of every announced search.
-    void SetResultHandler(std::function<void(int outcome)> handler);
+    void SetResultHandler(std::function<void(SearchOutcome outcome)> handler);
     // Called on the thinking thread after every completed iteration (normal and mate-solving root).
     // Keep it short; it must not call Start or Stop.
     void SetIterationCallback(std::function<void(const CIterationInfo&)> callback);
@@ -112,11 +112,11 @@ public:
 
 private:
     void ThreadProc();
-    int ThinkMain(CSearchResult& result);
-    int ConsultBook(CSearchResult& result);
+    SearchOutcome ThinkMain(CSearchResult& result);
+    bool ConsultBook(CSearchResult& result);
     void LogHeader();
     void LogSummary(CSearchResult& result, bool mateSolving);
-    void Announce(int outcome);
+    void Announce(SearchOutcome outcome);
     bool PrepareRoot(const CSearchRequest& request);
     void WaitForEndThread();
     bool SameRoot(const CSearchRequest& request) const;
@@ -134,12 +134,12 @@ private:
     std::atomic<int> m_bPondering{0};
     std::atomic<int> m_bPonderResultKept{0};  // a pondering search ended and its result waits
     std::atomic<int> m_bAnnounceWhenDone{0};  // a ponder search turned real: announce at its end
-    std::atomic<int> m_nStoredOutcome{0};
+    std::atomic<SearchOutcome> m_eStoredOutcome{SearchOutcome::kMove};
 
     std::mutex m_StateMutex;  // the end of a search against a pondering search turned real
     mutable std::mutex m_ResultMutex;
     CSearchResult m_Result;
-    std::function<void(int)> m_ResultHandler;
+    std::function<void(SearchOutcome)> m_ResultHandler;
     std::function<void(const CIterationInfo&)> m_IterationCallback;
 };
 

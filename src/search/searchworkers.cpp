@@ -9,9 +9,9 @@
 
 #include "platform/bigstackthread.h"
 #include "platform/output.h"
+#include "platform/spinlock.h"
 #include "platform/strformat.h"
 #include "search/alphabeta.h"
-#include "search/spinlock.h"
 #include "search/splitpoint.h"
 
 namespace marovan {
@@ -22,6 +22,7 @@ namespace {
 // milliseconds, and waking a sleeping thread can take longer than the share it is woken for; a
 // thread that has had nothing to do for this long (the mate-solving search runs alone) sleeps.
 constexpr auto kPollBeforeSleep = std::chrono::milliseconds(20);
+// Pauses between two looks at the clock (and yields): a few microseconds, so the clock costs little.
 constexpr int kSpinsPerClockRead = 256;
 
 bool Better(int side, int a, int b) { return side == 0 ? a > b : a < b; }
@@ -45,7 +46,7 @@ CSearchWorkers::CSearchWorkers(CSearch& search, CSearchControl& control, int thr
                                std::vector<int> processors)
     : m_Search(search), m_Control(control), m_Processors(std::move(processors)) {
     if (m_Processors.empty()) m_Processors = AllowedProcessors();
-    for (int i = 0; i < kMaxThreads; ++i) {
+    for (int i = 0; i < kMaxSearchThreads; ++i) {
         auto slot = std::make_unique<CSlot>();
         slot->m_Worker = {&m_Search, &m_Control, nullptr, i, this};
         m_Slots.push_back(std::move(slot));
@@ -64,8 +65,8 @@ CSearchWorkers::~CSearchWorkers() { StopWorkers(); }
 
 void CSearchWorkers::SetThreads(int threads) {
     StopWorkers();
-    m_nThreads = std::clamp(threads, 1, kMaxThreads);
-    for (int i = 0; i < kMaxThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i == 0);
+    m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
+    for (int i = 0; i < kMaxSearchThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i == 0);
     m_nIdle.store(m_nThreads - 1);
 }
 
@@ -98,7 +99,7 @@ void CSearchWorkers::StartWorkers(bool pin) {
     m_bRunning = true;
     {
         CSpinGuard guard(m_nIdleLock);
-        for (int i = 0; i < kMaxThreads; ++i) {
+        for (int i = 0; i < kMaxSearchThreads; ++i) {
             CSlot& s = *m_Slots[static_cast<size_t>(i)];
             s.m_bBusy.store(i == 0 || i >= m_nThreads);
             s.m_pWaitBlock = nullptr;
@@ -133,12 +134,12 @@ void CSearchWorkers::StartWorkers(bool pin) {
 
 void CSearchWorkers::StopWorkers() {
     if (!m_bRunning) return;
-    for (int i = 1; i < kMaxThreads; ++i) {
+    for (int i = 1; i < kMaxSearchThreads; ++i) {
         CSlot& s = *m_Slots[static_cast<size_t>(i)];
         if (!s.m_pThread) continue;
         Wake(s, [&] { s.m_bQuit.store(true); });
     }
-    for (int i = 1; i < kMaxThreads; ++i) {
+    for (int i = 1; i < kMaxSearchThreads; ++i) {
         CSlot& s = *m_Slots[static_cast<size_t>(i)];
         if (!s.m_pThread) continue;
         s.m_pThread->Join();
@@ -146,7 +147,8 @@ void CSearchWorkers::StopWorkers() {
     }
     m_bRunning = false;
     CSpinGuard guard(m_nIdleLock);
-    for (int i = 1; i < kMaxThreads; ++i) m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i >= m_nThreads);
+    for (int i = 1; i < kMaxSearchThreads; ++i)
+        m_Slots[static_cast<size_t>(i)]->m_bBusy.store(i >= m_nThreads);
     m_nIdle.store(m_nThreads - 1);
 }
 
@@ -186,7 +188,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     if (parent->m_bStop.load(std::memory_order_relaxed) != 0) return false;
 
     // 1. Claim the helpers under the idle lock, so that no other splitter can take them too.
-    int helpers[kMaxThreads];
+    int helpers[kMaxSearchThreads];
     int helperCount = 0;
     {
         CSpinGuard guard(m_nIdleLock);
@@ -205,7 +207,7 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     }
 
     // 2. One block for every participant, the splitting thread's own share included.
-    CSearchData* blocks[kMaxThreads];
+    CSearchData* blocks[kMaxSearchThreads];
     int blockCount = 0;
     {
         CSpinGuard guard(m_nPoolLock);
@@ -252,7 +254,6 @@ bool CSearchWorkers::Split(CSearchWorker& w, CBoard& board, CMoveLoop& loop, int
     sp.m_nRefCost = loop.m_nRefCost;
     sp.m_nSide = side;
     sp.m_bInCheck = loop.m_bInCheck;
-    sp.m_bDetail = loop.m_bDetail;
     sp.m_nParticipants = helperCount + 1;
     sp.m_nMasterID = w.m_nThreadID;
     sp.m_pBlock = parent;
@@ -383,7 +384,6 @@ void CSearchWorkers::RunShare(CSearchWorker& w, CSearchData& block, CBoard& boar
     L.m_nAlpha = sp.m_nAlpha.load(std::memory_order_relaxed);
     L.m_nBeta = sp.m_nBeta.load(std::memory_order_relaxed);
     L.m_nRefCost = sp.m_nRefCost;
-    L.m_bDetail = sp.m_bDetail;
     L.m_pSplit = &sp;
     L.m_nParticipants = sp.m_nParticipants;
     const int v = SearchMoves(w, board, L, true);

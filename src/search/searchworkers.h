@@ -18,6 +18,7 @@
 
 #include "search/search.h"
 #include "search/searchdata.h"
+#include "search/searchlimits.h"
 
 namespace marovan {
 
@@ -29,7 +30,6 @@ class CSearchWorkers {
 public:
     static constexpr int kBlocks = 92;
     static constexpr int kSpareBlocks = 9;  // a split leaves this many blocks free beyond its own
-    static constexpr int kMaxThreads = 8;
 
     // `processors`: the processors this process may run on, in order (empty = ask the machine).
     CSearchWorkers(CSearch& search, CSearchControl& control, int threads, std::vector<int> processors = {});
@@ -103,7 +103,7 @@ private:
     CSearchControl& m_Control;
     int m_nThreads = 1;
     std::vector<int> m_Processors;
-    std::vector<std::unique_ptr<CSlot>> m_Slots;  // kMaxThreads, whatever the count in use
+    std::vector<std::unique_ptr<CSlot>> m_Slots;  // kMaxSearchThreads, whatever the count in use
     std::vector<std::unique_ptr<CSearchData>> m_Blocks;
     bool m_bRunning = false;
 

@@ -24,7 +24,6 @@ struct CSplitPoint {
     int m_nRefCost = 0;  // the cost of the first move, the reference for re-searches
     int m_nSide = 0;
     bool m_bInCheck = false;
-    bool m_bDetail = false;
     int m_nParticipants = 0;
     int m_nMasterID = 0;              // the splitting thread
     CSearchData* m_pBlock = nullptr;  // the splitting thread's block

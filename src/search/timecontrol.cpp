@@ -13,6 +13,7 @@ namespace marovan {
 
 namespace {
 
+// The clock tables' last step (1.7 s once 14 minutes are used): no other cut goes below it.
 constexpr double kClockMinimum = 1.7;
 
 // Consumed-time thresholds of a clock level: at or above `m_dConsumed` the limit becomes

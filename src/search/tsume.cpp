@@ -6,20 +6,19 @@
 #include <climits>
 #include <cstdlib>
 
+#include "board/killermoves.h"
 #include "board/mate1.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/killermoves.h"
 
 namespace marovan {
 
 namespace {
 
 constexpr int kMate = kMateScore;
-constexpr const char* kStars = "************************************************************** \r\n";
 
 void CountTsumeLeaf(CSearchWorker& w, int ply) {
     CSearchStats& st = w.m_pSearchData->m_Stats;
@@ -163,13 +162,6 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
                                uint8_t(inCheck)};
     }
 
-    // 8. The position under investigation.
-    if (s.m_bInvestigate && key == s.m_InvestigateKey) {
-        Output("\r\n★ 調査盤面(AlphaBetaTsume) -------------------------------------------- \r\n");
-        Output("直前手:" + (lastSST != nullptr ? GetString(*lastSST) : std::string()) + "\r\n");
-        Output(GetBoardDiagram(board, false));
-        Output("------------------------------------------------------------\r\n");
-    }
     ISearchTree* view =
         ctl.m_bTsumeMode && ctl.m_bTreeOutput.load(std::memory_order_relaxed) != 0 ? s.m_pTree : nullptr;
     if (view == nullptr) tree = nullptr;
@@ -196,33 +188,14 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
         if (cell.m_nDepth >= budget) {
             CSST move;
             if (!cell.ToMove(board, move)) {
-                OutputError(kStars);
-                OutputError("CSSTGen::AlphaBeta() で指し手生成エラー6********************** \r\n");
-                OutputError(kStars);
+                OutputStarredError("CSSTGen::AlphaBeta() で指し手生成エラー6********************** \r\n");
             } else {
                 const int score = cell.m_nScore;
-                bool cut = false;
-                switch (cell.Bound()) {
-                    case kBoundUpper:
-                        if (alpha < score) {
-                            beta = std::min(beta, score);
-                        } else {
-                            cut = true;
-                        }
-                        if (tree != nullptr) view->Append(tree, " ,ハB");
-                        break;
-                    case kBoundLower:
-                        if (score < beta) {
-                            alpha = std::max(alpha, score);
-                        } else {
-                            cut = true;
-                        }
-                        if (tree != nullptr) view->Append(tree, " ,ハA");
-                        break;
-                    default:
-                        cut = true;
-                        if (tree != nullptr) view->Append(tree, " ,ハ真");
-                        break;
+                const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
+                if (tree != nullptr) {
+                    view->Append(tree, cell.Bound() == CacheBound::kUpper   ? " ,ハB"
+                                       : cell.Bound() == CacheBound::kLower ? " ,ハA"
+                                                                            : " ,ハ真");
                 }
                 if (cut) {
                     callerKillers.AddUniq(move);
@@ -247,7 +220,7 @@ int AlphaBetaTsume(CSearchWorker& w, CBoard& board, const CSST* lastSST, int alp
     gp.m_nPly = ply;
     gp.m_pLastSST = lastSST;
     gp.m_pCacheCell = orderCell;
-    gp.m_nMode = attacker ? kGenTsumeOute : kGenTsumeUke;
+    gp.m_eMode = attacker ? GenMode::kTsumeOute : GenMode::kTsumeUke;
     gp.m_nLevel = s.m_nLevel;
     // The move that last settled a sibling position is tried early here too.
     if (killers.Size() > 0) gp.m_pRefSST = &killers[0];

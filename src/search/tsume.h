@@ -14,7 +14,7 @@ class CSSTKillerMoves;
 
 inline constexpr int kTsumeMaxPly = 63;         // a deeper node is a leaf
 inline constexpr int kTsumeNoCheckDepth = 100;  // stored depth of "no check at all": good for any budget
-inline constexpr int kTsumeTriedMax = 600;
+inline constexpr int kTsumeTriedMax = 600;      // above the 593 legal moves of the richest position
 
 // The window of a mate search for `attacker`: (0, 30000) for Black, (-30000, 0) for White.
 inline int TsumeAlpha(int attacker) { return attacker == 0 ? 0 : -30000; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/mate1.h"
 #include "board/movegen.h"
@@ -11,7 +12,6 @@
 #include "board/orderingscore.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/killermoves.h"
 #include "search/rootsearch.h"
 #include "search/searchlimits.h"
 #include "search/tsume.h"
@@ -51,7 +51,7 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
     // 1. Limits and bookkeeping.
     ctl.m_bTsumeMode = true;
     const CMateSearchLimits limits =
-        GetMateSearchLimits(s.m_nLevel, s.m_dSecondsPerMove, s.m_nRequestCode, s.m_dConsumedSeconds[0]);
+        GetMateSearchLimits(s.m_nLevel, s.m_dSecondsPerMove, s.m_eRequest, s.m_dConsumedSeconds[0]);
     ctl.m_nMaxIteration = limits.m_nMaxIteration;
     ctl.m_dTimeLimit = limits.m_dTimeLimit;
     ctl.m_bPastFirstIteration.store(0);
@@ -79,7 +79,7 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
     DropRepeatingRootMoves(s, board, moves, false);
     if (moves.Size() == 0) {
         Output("[詰め探索] 手が無い\r\n");
-        res.m_nOutcome = -1;
+        res.m_eOutcome = SearchOutcome::kNoMove;
         ctl.m_bTsumeMode = false;
         return res;
     }
@@ -125,7 +125,7 @@ CTsumeRootResult TsumeRoot(CSearchWorker& w) {
             }
             board.Undo(undo, m);
             if (v == kScoreStopped) {
-                res.m_nOutcome = kScoreStopped;
+                res.m_eOutcome = SearchOutcome::kStopped;
                 ctl.m_bTsumeMode = false;
                 return res;
             }

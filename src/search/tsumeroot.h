@@ -10,10 +10,10 @@
 namespace marovan {
 
 struct CTsumeRootResult {
-    int m_nOutcome = 0;    // 0 searched, -1 no move to search, kScoreStopped when stopped
-    CSST m_BestSST;        // the best root move (the mating move when m_bMate)
-    int m_nScore = 0;      // its mate-search result
-    bool m_bMate = false;  // the side to move forces mate
+    SearchOutcome m_eOutcome = SearchOutcome::kMove;  // kMove: searched, kNoMove: no move to search
+    CSST m_BestSST;                                   // the best root move (the mating move when m_bMate)
+    int m_nScore = 0;                                 // its mate-search result
+    bool m_bMate = false;                             // the side to move forces mate
     bool m_bTimeOut = false;
     int m_nIterations = 0;  // iterations completed
     std::vector<CSST> m_BestLine;

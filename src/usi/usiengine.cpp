@@ -40,7 +40,7 @@ bool CUsiEngine::Init(int hashMB, int threads) {
     config.m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
     config.m_nHashMB = hashMB;
     m_pThread = std::make_unique<CSearchThread>(m_pParam.get(), config, &m_Queue);
-    m_pThread->SetResultHandler([this](int outcome) { OnOutcome(outcome); });
+    m_pThread->SetResultHandler([this](SearchOutcome outcome) { OnOutcome(outcome); });
     m_pThread->SetIterationCallback([this](const CIterationInfo& info) {
         if (!m_IterationHandler) return;
         CUsiThinkResult r = FromLine(info.m_nScore, info.m_Line);
@@ -59,7 +59,7 @@ bool CUsiEngine::Init(int hashMB, int threads) {
 void CUsiEngine::Start(const CUsiThinkRequest& request, std::function<void(const CUsiThinkResult&)> done) {
     if (!m_pThread) Init(256, 1);
     CSearchRequest r;
-    r.m_nRequestCode = request.m_bMateOnly ? 1 : 9;
+    r.m_eRequest = request.m_bMateOnly ? RequestKind::kProblem : RequestKind::kGame;
     r.m_pStart = std::make_shared<const CBoard>(*request.m_pStart);
     r.m_Moves.assign(request.m_pMoves->begin(), request.m_pMoves->end());
     r.m_nLevel = request.m_nLevel;
@@ -115,10 +115,10 @@ bool CUsiEngine::Live(CUsiLive& live) const {
     return true;
 }
 
-void CUsiEngine::OnOutcome(int outcome) {
+void CUsiEngine::OnOutcome(SearchOutcome outcome) {
     const CSearchResult result = m_pThread->Result();
     CUsiThinkResult r = FromLine(result.m_nScore, result.m_BestLine);
-    r.m_nOutcome = outcome;
+    r.m_eOutcome = outcome;
     r.m_Best = result.m_BestSST;
     if (r.m_Line.Size() == 0 && r.m_Best.IsOrdinary()) r.m_Line.Add(r.m_Best);
     r.m_Reply = result.m_ExpectSST;

@@ -26,7 +26,7 @@ public:
     bool Live(CUsiLive& live) const override;
 
 private:
-    void OnOutcome(int outcome);
+    void OnOutcome(SearchOutcome outcome);
     void Deliver(const CUsiThinkResult& result);
 
     IUiQueue& m_Queue;

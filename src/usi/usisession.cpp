@@ -10,6 +10,8 @@
 #include "board/sfen.h"
 #include "platform/strformat.h"
 #include "platform/sysinfo.h"
+#include "search/searchlimits.h"
+#include "search/searchthread.h"
 
 namespace marovan {
 
@@ -39,9 +41,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// A search that runs until the front end stops it.
-constexpr int kNoLimitLevel = 35;
-constexpr int kSecondsLevel = 34;
 // Seconds for a "go" without any clock.
 constexpr double kDefaultSeconds = 5.0;
 constexpr int64_t kInfoIntervalMs = 1000;
@@ -53,11 +52,11 @@ CUsiSession::CUsiSession(IUsiThinker& thinker, Writer write)
       m_Write(std::move(write)),
       m_pStart(std::make_unique<CBoard>()),
       m_pRoot(std::make_unique<CBoard>()) {
-    m_nThreads = std::clamp(LogicalProcessorCount(), 1, 8);
+    m_nThreads = std::clamp(LogicalProcessorCount(), 1, kMaxSearchThreads);
     SetHandicap(*m_pStart, 0);
     *m_pRoot = *m_pStart;
     m_Thinker.SetIterationHandler([this](const CUsiThinkResult& r) {
-        if (Thinking() && m_eState != State::Mate) SendInfo(r, false);
+        if (Thinking() && m_eState != State::Mate) SendInfo(r);
     });
 }
 
@@ -102,8 +101,9 @@ void CUsiSession::CmdUsi() {
     m_Write("id author the Marovan developers");
     m_Write(Format("option name USI_Hash type spin default %d min 1 max 65536", m_nHashMB));
     m_Write("option name USI_Ponder type check default true");
-    m_Write(Format("option name Threads type spin default %d min 1 max 8", m_nThreads));
-    m_Write("option name Level type spin default 34 min 1 max 37");
+    m_Write(Format("option name Threads type spin default %d min 1 max %d", m_nThreads, kMaxSearchThreads));
+    m_Write(Format("option name Level type spin default %d min %d max %d", kLevelConfiguredSeconds, kLevelMin,
+                   kLevelMax));
     m_Write("option name UseBook type check default true");
     m_Write("option name Random type check default false");
     m_Write("option name NetworkDelay type spin default 0 min 0 max 10000");
@@ -138,10 +138,10 @@ void CUsiSession::CmdSetOption(std::string_view args) {
         spin(m_nHashMB, 1, 65536);
         m_bInitDone = false;
     } else if (EqualsNoCase(name, "Threads")) {
-        spin(m_nThreads, 1, 8);
+        spin(m_nThreads, 1, kMaxSearchThreads);
         m_bInitDone = false;
     } else if (EqualsNoCase(name, "Level")) {
-        spin(m_nLevel, 1, 37);
+        spin(m_nLevel, kLevelMin, kLevelMax);
     } else if (EqualsNoCase(name, "NetworkDelay")) {
         spin(m_nNetworkDelay, 0, 10000);
     } else if (EqualsNoCase(name, "USI_Ponder")) {
@@ -259,7 +259,7 @@ void CUsiSession::CmdGo(std::string_view args) {
         m_Plan.m_nDeadlineMs = m_bMateInfinite ? 0 : std::max<int64_t>(mateMs, 1);
         m_eState = State::Mate;
         StartSearch(false, true, m_bMateInfinite ? 3600.0 : std::max<int64_t>(mateMs, 1) / 1000.0,
-                    kSecondsLevel);
+                    kLevelConfiguredSeconds);
         return;
     }
     if (!ponder && !clock.m_bInfinite && CheckNyuugyoku(*m_pRoot)) {
@@ -269,13 +269,13 @@ void CUsiSession::CmdGo(std::string_view args) {
     m_Plan = PlanTime(clock, side, m_nNetworkDelay);
     if (clock.m_bInfinite) {
         m_eState = State::Infinite;
-        StartSearch(false, false, 0, kNoLimitLevel);
+        StartSearch(false, false, 0, kLevelNoLimit);
         return;
     }
     if (ponder) {
         // The clock starts at ponderhit; until then search without a limit of its own.
         m_eState = State::Pondering;
-        StartSearch(true, false, 0, m_nLevel == kSecondsLevel ? kNoLimitLevel : m_nLevel);
+        StartSearch(true, false, 0, m_nLevel == kLevelConfiguredSeconds ? kLevelNoLimit : m_nLevel);
         return;
     }
     m_eState = State::Thinking;
@@ -313,7 +313,7 @@ void CUsiSession::OnTick() {
         // The engine keeps its own limit from its second iteration on; the front end guards the
         // clock itself, so that a long first iteration never loses the game on time.
         const bool timeManaged =
-            m_eState == State::Thinking && m_nLevel == kSecondsLevel && m_Clock.m_bHasClock;
+            m_eState == State::Thinking && m_nLevel == kLevelConfiguredSeconds && m_Clock.m_bHasClock;
         const int64_t soft = timeManaged ? static_cast<int64_t>(m_Plan.m_dThinkSeconds * 2000) : 0;
         const bool late = m_Plan.m_nDeadlineMs > 0 && elapsed >= m_Plan.m_nDeadlineMs;
         if (late || (soft > 0 && elapsed >= soft)) {
@@ -335,13 +335,7 @@ void CUsiSession::OnTick() {
 }
 
 void CUsiSession::CmdStop() {
-    if (m_bResultPending) {
-        m_bResultPending = false;
-        m_eState = State::Idle;
-        SendInfo(m_Pending, true);
-        SendBestMove(m_Pending);
-        return;
-    }
+    if (SendPendingResult()) return;
     if (!Thinking()) return;
     m_bStopAsked = true;
     m_Thinker.Stop();
@@ -351,19 +345,22 @@ void CUsiSession::CmdPonderHit() {
     if (m_eState != State::Pondering) return;
     m_GoTime = Clock::now();
     m_eState = State::Thinking;
-    if (m_bResultPending) {
-        m_bResultPending = false;
-        m_eState = State::Idle;
-        SendInfo(m_Pending, true);
-        SendBestMove(m_Pending);
-        return;
-    }
+    if (SendPendingResult()) return;
     m_Thinker.PonderHit();
     // The pondering search has no limit: the front end ends it when this move's time is used.
     m_Plan.m_nDeadlineMs =
         m_Plan.m_nDeadlineMs > 0
             ? std::min<int64_t>(m_Plan.m_nDeadlineMs, static_cast<int64_t>(m_Plan.m_dThinkSeconds * 1000))
             : 0;
+}
+
+bool CUsiSession::SendPendingResult() {
+    if (!m_bResultPending) return false;
+    m_bResultPending = false;
+    m_eState = State::Idle;
+    SendInfo(m_Pending);
+    SendBestMove(m_Pending);
+    return true;
 }
 
 void CUsiSession::OnResult(const CUsiThinkResult& result) {
@@ -379,7 +376,7 @@ void CUsiSession::OnResult(const CUsiThinkResult& result) {
         SendMateAnswer(result);
         return;
     }
-    SendInfo(result, true);
+    SendInfo(result);
     SendBestMove(result);
 }
 
@@ -390,7 +387,7 @@ std::string CUsiSession::ScoreText(int score0, bool mate) const {
     return Format("cp %d", score);
 }
 
-void CUsiSession::SendInfo(const CUsiThinkResult& result, bool /*final*/) {
+void CUsiSession::SendInfo(const CUsiThinkResult& result) {
     if (!result.m_Best.IsOrdinary()) return;
     std::string pv;
     for (const CSST& m : result.m_Line) {
@@ -413,7 +410,7 @@ CSST CUsiSession::LegalFallback() {
 }
 
 void CUsiSession::SendBestMove(const CUsiThinkResult& result) {
-    if (result.m_nOutcome != 0) {
+    if (result.m_eOutcome != SearchOutcome::kMove) {
         m_Write("bestmove resign");
         return;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "search/searchlimits.h"
 #include "usi/usithinker.h"
 #include "usi/usitime.h"
 
@@ -43,8 +44,10 @@ private:
     void NewGame();
     void StartSearch(bool ponder, bool mateOnly, double seconds, int level);
     void SendBestMove(const CUsiThinkResult& result);
+    // The result held back until stop or ponderhit goes out now; false when none waits.
+    bool SendPendingResult();
     void SendMateAnswer(const CUsiThinkResult& result);
-    void SendInfo(const CUsiThinkResult& result, bool final);
+    void SendInfo(const CUsiThinkResult& result);
     std::string ScoreText(int score0, bool mate) const;
     CSST LegalFallback();
     int64_t ElapsedMs() const;
@@ -55,7 +58,7 @@ private:
     // Options.
     int m_nHashMB = 256;
     int m_nThreads = 1;
-    int m_nLevel = 34;
+    int m_nLevel = kLevelConfiguredSeconds;
     bool m_bUseBook = true;
     bool m_bRandom = false;
     bool m_bPonderOption = true;

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/sst.h"
+#include "search/searchresult.h"
 
 namespace marovan {
 
@@ -22,7 +23,7 @@ struct CUsiThinkRequest {
 };
 
 struct CUsiThinkResult {
-    int m_nOutcome = 0;   // 0 a move, -1 no legal move, -2 every move loses
+    SearchOutcome m_eOutcome = SearchOutcome::kMove;
     CSST m_Best;          // invalid when none
     int m_nScore = 0;     // side 0's view
     CSSTList<64> m_Line;  // best line, m_Best first

@@ -30,7 +30,7 @@ CSearchResult PlayUsi(const CSearchRequest& request, const std::string& usi, int
     return r;
 }
 
-bool CScriptedEngine::Start(const CSearchRequest& request, std::function<void(int)> done) {
+bool CScriptedEngine::Start(const CSearchRequest& request, std::function<void(SearchOutcome)> done) {
     m_Requests.push_back(request);
     m_Done = std::move(done);
     m_bThinking = true;
@@ -42,7 +42,7 @@ void CScriptedEngine::Answer(const CSearchResult& result) {
     m_Result = result;
     m_bThinking = false;
     auto done = m_Done;
-    const int outcome = result.m_nOutcome;
+    const SearchOutcome outcome = result.m_eOutcome;
     m_Queue.post([done, outcome] { done(outcome); });
 }
 

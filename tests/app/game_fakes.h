@@ -67,7 +67,7 @@ public:
     using Script = std::function<CSearchResult(const CSearchRequest&)>;
     explicit CScriptedEngine(IUiQueue& queue) : m_Queue(queue) {}
 
-    bool Start(const CSearchRequest& request, std::function<void(int)> done) override;
+    bool Start(const CSearchRequest& request, std::function<void(SearchOutcome)> done) override;
     void Stop() override { m_bThinking = false; }
     bool IsThinking() const override { return m_bThinking; }
     CSearchResult Result() const override { return m_Result; }
@@ -82,7 +82,7 @@ public:
 
 private:
     IUiQueue& m_Queue;
-    std::function<void(int)> m_Done;
+    std::function<void(SearchOutcome)> m_Done;
     CSearchResult m_Result;
     bool m_bThinking = false;
 };

@@ -9,13 +9,13 @@
 #include <tuple>
 #include <vector>
 
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 #include "board/handicap.h"
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/movegen_util.h"
 #include "platform/infowindow.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
-#include "search/killermoves.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
 
@@ -268,7 +268,7 @@ TEST(MoveGen, MateAttackerGetsEveryCheckAndOnlyChecks) {
             if (ChecksAfterMaking(b, m)) checks.push_back(m);
         }
         CSSTGenParam p;
-        p.m_nMode = kGenTsumeOute;
+        p.m_eMode = GenMode::kTsumeOute;
         CSSTGen gen(b, p);
         std::vector<CSST> legal;
         int previous = 32767;
@@ -290,7 +290,7 @@ TEST(MoveGen, MateDefenderCountsItsEvasionsBeforeHandingThemOut) {
         ++positions;
         const auto want = Keys(PolicyReference(b));
         CSSTGenParam p;
-        p.m_nMode = kGenTsumeUke;
+        p.m_eMode = GenMode::kTsumeUke;
         p.m_bInCheck = true;
         CSSTGen gen(b, p);
         ASSERT_EQ(gen.EvasionCount(), static_cast<int>(want.size()));

@@ -11,15 +11,15 @@
 #include <tuple>
 #include <vector>
 
+#include "board/form.h"
 #include "board/handicap.h"
+#include "board/history.h"
 #include "board/legalmoves.h"
 #include "board/movegen.h"
 #include "board/movegen_util.h"
 #include "board/nodeanalysis.h"
-#include "eval/form.h"
-#include "eval/progress.h"
+#include "board/progress.h"
 #include "platform/infowindow.h"
-#include "search/history.h"
 #include "support/board_fixture.h"
 #include "support/random_position.h"
 

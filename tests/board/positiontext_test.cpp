@@ -39,7 +39,7 @@ constexpr const char* kStartDiagram =
 std::string Diagram(const std::string& goteHand, const std::string& senteHand, const char* const rows[9],
                     const std::string& tail = "") {
     std::string text = goteHand + "\r\n  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n+---------------------------+\r\n";
-    for (int y = 0; y < 9; ++y) text += std::string("|") + rows[y] + "|" + kRankKanji[y] + "\r\n";
+    for (int y = 0; y < 9; ++y) text += std::string("|") + rows[y] + "|" + kKanjiNumeral[y + 1] + "\r\n";
     return text + "+---------------------------+\r\n" + senteHand + "\r\n" + tail;
 }
 

@@ -39,9 +39,25 @@ TEST(BenchCli, SearchOnTwoThreadsPlaysAMove) {
         << r.out;
 }
 
+// The fixed-depth figure is what a change that must leave the search alone is checked against, so it
+// must not move from run to run.
+TEST(BenchCli, FixedDepthCountsTheSameNodesEveryRun) {
+    const test::CliRun a = test::RunCli("bench --depth 3 --hash 16");
+    const test::CliRun b = test::RunCli("bench --depth 3 --hash 16");
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::regex figure("bench depth 3 nodes [1-9][0-9]* bestmove \\S+");
+    std::smatch ma, mb;
+    const std::string la = LastLine(a.out), lb = LastLine(b.out);
+    ASSERT_TRUE(std::regex_search(la, ma, figure)) << a.out;
+    ASSERT_TRUE(std::regex_search(lb, mb, figure)) << b.out;
+    EXPECT_EQ(ma.str(), mb.str());
+}
+
 TEST(BenchCli, RefusedOptionsGetTheUsageStatus) {
-    for (const char* args : {"bench --threads 0", "bench --threads 9", "bench --repeat 0",
-                             "bench --frobnicate", "search --level 10 --threads 99"}) {
+    for (const char* args :
+         {"bench --threads 0", "bench --threads 9", "bench --repeat 0", "bench --depth 0", "bench --depth 31",
+          "bench --depth 2 --threads 2", "bench --frobnicate", "search --level 10 --threads 99"}) {
         const test::CliRun r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out.find("bench nodes"), std::string::npos) << args;

@@ -10,12 +10,12 @@
 #include "board/handicap.h"
 #include "board/legalmoves.h"
 #include "eval/blend.h"
+#include "eval/castle.h"
+#include "eval/evaltpt.h"
 #include "eval/features.h"
-#include "eval/form.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
-#include "search/evaltpt.h"
 #include "support/board_fixture.h"
 #include "support/brute_moves.h"
 
@@ -380,7 +380,7 @@ TEST(Evaluate, TermsFromTheirFeatures) {
         c.set(*p);
         auto b = Board(c.tokens, c.side);
         b->m_nProgress = 0;
-        b->m_nStage = 0;
+        b->m_eStage = Stage::kJoban;
         EXPECT_EQ(c.get(Terms(*p, *b)), c.expected);
     }
 }

@@ -6,9 +6,9 @@
 
 #include "board/handicap.h"
 #include "board/legalmoves.h"
+#include "board/progress.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
-#include "eval/progress.h"
 #include "support/random_position.h"
 
 namespace marovan {

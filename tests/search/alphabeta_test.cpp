@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/killermoves.h"
 #include "search/rootsearch.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
@@ -273,10 +273,10 @@ TEST_F(AlphaBetaTest, RootSearchOfTheStartPositionPlaysALegalMove) {
     ASSERT_TRUE(h().SetPosition(kStartSFEN));
     h().Search().m_nLevel = 14;
     CSearchResult r;
-    int outcome = -9;
+    SearchOutcome outcome = SearchOutcome::kStopped;
     h().Run([&] { outcome = RootSearch(h().Worker(), r); });
-    EXPECT_EQ(outcome, 0);
-    EXPECT_EQ(r.m_nOutcome, 0);
+    EXPECT_EQ(outcome, SearchOutcome::kMove);
+    EXPECT_EQ(r.m_eOutcome, SearchOutcome::kMove);
     EXPECT_GE(r.m_nIteration, 1);
     CSST best = r.m_BestSST;
     EXPECT_TRUE(IsLegalMove(h().Board(), best));

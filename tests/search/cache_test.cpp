@@ -100,11 +100,11 @@ TEST(CacheCellSet, BoundFromTheWindowAndTheMoveBytes) {
         int score, alpha, beta;
         CacheBound bound;
     };
-    const Case cases[] = {{-10, -10, 10, kBoundUpper},
-                          {10, -10, 10, kBoundLower},
-                          {0, -10, 10, kBoundExact},
-                          {-50, -10, 10, kBoundUpper},
-                          {50, -10, 10, kBoundLower}};
+    const Case cases[] = {{-10, -10, 10, CacheBound::kUpper},
+                          {10, -10, 10, CacheBound::kLower},
+                          {0, -10, 10, CacheBound::kExact},
+                          {-50, -10, 10, CacheBound::kUpper},
+                          {50, -10, 10, CacheBound::kLower}};
     for (const Case& k : cases) {
         CCacheCell c;
         c.Set(1, 2, k.score, k.alpha, k.beta, 0, kCacheNormal, 300, 4, true, CSST::Invalid());

@@ -4,10 +4,10 @@
 #include <climits>
 #include <memory>
 
+#include "board/cachecell.h"
+#include "board/cachesst.h"
 #include "board/movetemplate.h"
 #include "platform/infowindow.h"
-#include "search/cachecell.h"
-#include "search/cachesst.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

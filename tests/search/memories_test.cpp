@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "board/handicap.h"
+#include "board/history.h"
+#include "board/killermoves.h"
 #include "board/movetemplate.h"
+#include "eval/evaltpt.h"
 #include "search/countermoves.h"
-#include "search/evaltpt.h"
-#include "search/history.h"
-#include "search/killermoves.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

@@ -137,8 +137,8 @@ protected:
         h().Search().m_FixedSST = CSST::Invalid();
         h().Control().m_bFixedMove.store(false);
     }
-    int Root(CSearchResult& r) {
-        int outcome = 0;
+    SearchOutcome Root(CSearchResult& r) {
+        SearchOutcome outcome = SearchOutcome::kMove;
         h().Run([&] { outcome = RootSearch(h().Worker(), r); });
         return outcome;
     }
@@ -147,14 +147,14 @@ protected:
 TEST_F(RootSearchTest, NoMoveLosesWithAPassAndEveryMoveLostGivesMinusTwo) {
     CSearchResult r;
     ASSERT_TRUE(h().SetPosition(kMated));
-    EXPECT_EQ(Root(r), kOutcomeNoMove);
+    EXPECT_EQ(Root(r), SearchOutcome::kNoMove);
     EXPECT_TRUE(r.m_BestSST.IsPass());
     EXPECT_EQ(r.m_nScore, 29999);  // White is mated: Black's win
 
     ASSERT_TRUE(h().SetPosition(kAllMovesLose));
     h().Search().m_nLevel = 20;
     COutputCapture log;
-    EXPECT_EQ(Root(r), kOutcomeAllLose);
+    EXPECT_EQ(Root(r), SearchOutcome::kAllLose);
     EXPECT_TRUE(r.m_BestSST.IsPass());
     EXPECT_EQ(r.m_nScore, 29999);
     EXPECT_TRUE(log.Contains(":負けのため次回は調べない\r\n"));
@@ -165,14 +165,14 @@ TEST_F(RootSearchTest, TheOnlyMoveIsPlayedAtOnceAndAMateIsReportedAs29999) {
     // White's king in the corner with one step left.
     ASSERT_TRUE(h().SetPosition("8k/9/7S1/9/9/9/9/9/K8 w 2R2B4G3S4N4L18P 1"));
     CSearchResult r;
-    EXPECT_EQ(Root(r), kOutcomeMove);
+    EXPECT_EQ(Root(r), SearchOutcome::kMove);
     EXPECT_TRUE(r.m_bOnlyMove);
     EXPECT_EQ(GetUsiMove(r.m_BestSST), "1a2a");
     EXPECT_EQ(r.m_nScore, 0);
 
     ASSERT_TRUE(h().SetPosition(kMateInOne));
     h().Search().m_nLevel = 16;
-    EXPECT_EQ(Root(r), kOutcomeMove);
+    EXPECT_EQ(Root(r), SearchOutcome::kMove);
     EXPECT_EQ(GetUsiMove(r.m_BestSST), "G*5b");
     EXPECT_EQ(r.m_nScore, 29999);
     ASSERT_FALSE(r.m_BestLine.empty());
@@ -187,7 +187,7 @@ TEST_F(RootSearchTest, RepetitionMovesLeaveTheRootUnlessDrawsAreAccepted) {
     {
         ASSERT_TRUE(h().SetPosition(kStartSFEN, moves));
         COutputCapture log;
-        EXPECT_EQ(Root(r), kOutcomeMove);
+        EXPECT_EQ(Root(r), SearchOutcome::kMove);
         EXPECT_TRUE(log.Contains(" : 千日手になる手はとばす(-2)\r\n")) << log.Text();
         EXPECT_NE(GetUsiMove(r.m_BestSST), "5i5h");
     }
@@ -195,7 +195,7 @@ TEST_F(RootSearchTest, RepetitionMovesLeaveTheRootUnlessDrawsAreAccepted) {
         ASSERT_TRUE(h().SetPosition(kStartSFEN, moves));
         h().Search().m_bDrawAccept = true;
         COutputCapture log;
-        EXPECT_EQ(Root(r), kOutcomeMove);
+        EXPECT_EQ(Root(r), SearchOutcome::kMove);
         EXPECT_TRUE(log.Contains(" : 千日手(-2)\r\n")) << log.Text();
         EXPECT_FALSE(log.Contains("千日手になる手はとばす"));
     }
@@ -241,7 +241,7 @@ TEST_F(RootSearchTest, TheExcludedMoveIsNeverChosen) {
     h().Search().m_ExcludedSST = first.m_BestSST;
     CSearchResult second;
     COutputCapture log;
-    EXPECT_EQ(Root(second), kOutcomeMove);
+    EXPECT_EQ(Root(second), SearchOutcome::kMove);
     EXPECT_FALSE(second.m_BestSST.SameMove(first.m_BestSST));
     EXPECT_TRUE(log.Contains(":過去に持駒が減っている同局面あり、同じ指し手は飛ばす\r\n"));
     CSST check = second.m_BestSST;
@@ -252,7 +252,7 @@ TEST_F(RootSearchTest, TheBestLineIsLegalAndEndsAtARepetition) {
     ASSERT_TRUE(h().SetPosition(kStartSFEN));
     h().Search().m_nLevel = 18;
     CSearchResult r;
-    ASSERT_EQ(Root(r), kOutcomeMove);
+    ASSERT_EQ(Root(r), SearchOutcome::kMove);
     ASSERT_GE(r.m_BestLine.size(), 2u);
     auto b = std::make_unique<CBoard>(h().Board());
     for (const CSST& m : r.m_BestLine) {
@@ -292,10 +292,10 @@ TEST(PlayableBest, AnInvalidMoveIsReplacedByALegalOneOrByResigning) {
     auto board = std::make_unique<CBoard>();
     ASSERT_EQ(ReadSFEN(*board, kStartSFEN), 1);
     CSearchResult r;
-    r.m_nOutcome = kOutcomeMove;
+    r.m_eOutcome = SearchOutcome::kMove;
     r.m_BestSST = CSST::Invalid();
     COutputCapture log;
-    EXPECT_EQ(EnsurePlayableBest(*board, r), kOutcomeMove);
+    EXPECT_EQ(EnsurePlayableBest(*board, r), SearchOutcome::kMove);
     CSST check = r.m_BestSST;
     EXPECT_TRUE(IsLegalMove(*board, check));
     EXPECT_TRUE(log.Contains("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n"));
@@ -307,20 +307,20 @@ TEST(PlayableBest, AnInvalidMoveIsReplacedByALegalOneOrByResigning) {
     CSST reply;
     ASSERT_TRUE(ReadUsiMove(*afterOne, "3c3d", reply));
     r.m_BestSST = reply;
-    EXPECT_EQ(EnsurePlayableBest(*board, r), kOutcomeMove);
+    EXPECT_EQ(EnsurePlayableBest(*board, r), SearchOutcome::kMove);
     check = r.m_BestSST;
     EXPECT_TRUE(IsLegalMove(*board, check));
     // A playable move stays.
     r.m_BestSST = white;
-    EXPECT_EQ(EnsurePlayableBest(*board, r), kOutcomeMove);
+    EXPECT_EQ(EnsurePlayableBest(*board, r), SearchOutcome::kMove);
     EXPECT_EQ(GetUsiMove(r.m_BestSST), "7g7f");
 
     auto mated = std::make_unique<CBoard>();
     ASSERT_EQ(ReadSFEN(*mated, kMated), 1);
-    r.m_nOutcome = kOutcomeMove;
+    r.m_eOutcome = SearchOutcome::kMove;
     r.m_BestSST = CSST::Invalid();
-    EXPECT_EQ(EnsurePlayableBest(*mated, r), kOutcomeNoMove);
-    EXPECT_EQ(r.m_nOutcome, kOutcomeNoMove);
+    EXPECT_EQ(EnsurePlayableBest(*mated, r), SearchOutcome::kNoMove);
+    EXPECT_EQ(r.m_eOutcome, SearchOutcome::kNoMove);
     EXPECT_TRUE(r.m_BestSST.IsPass());
 }
 

@@ -48,7 +48,7 @@ protected:
         config.m_nInstalledMB = 16384;
         config.m_bPinThreads = false;
         m_pEngine = std::make_unique<CSearchThread>(s_pParams, config, &m_Queue);
-        m_pEngine->SetResultHandler([this](int outcome) { m_Outcomes.push_back(outcome); });
+        m_pEngine->SetResultHandler([this](SearchOutcome outcome) { m_Outcomes.push_back(outcome); });
     }
     void TearDown() override { m_pEngine.reset(); }
 
@@ -107,7 +107,7 @@ protected:
     static CShogiParamManager* s_pParams;
     CManualUiQueue m_Queue;
     std::unique_ptr<CSearchThread> m_pEngine;
-    std::vector<int> m_Outcomes;
+    std::vector<SearchOutcome> m_Outcomes;
 };
 CShogiParamManager* SearchThreadTest::s_pParams = nullptr;
 
@@ -122,10 +122,10 @@ TEST_F(SearchThreadTest, AResultComesThroughTheQueueWithItsIterations) {
     const CSearchRequest r = Request(kStartSFEN, {"7g7f", "3c3d"}, 16);
     ASSERT_TRUE(m_pEngine->Start(r));
     ASSERT_TRUE(WaitOutcomes(1));
-    EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+    EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
     EXPECT_FALSE(m_pEngine->IsThinking());
     const CSearchResult res = m_pEngine->Result();
-    EXPECT_EQ(res.m_nOutcome, kOutcomeMove);
+    EXPECT_EQ(res.m_eOutcome, SearchOutcome::kMove);
     EXPECT_GE(res.m_nIteration, 1);
     EXPECT_EQ(iterations.load(), static_cast<int>(res.m_IterationSeconds.size()));
     EXPECT_GT(res.m_nNodes, 0u);
@@ -148,14 +148,14 @@ TEST_F(SearchThreadTest, StopEndsTheSearchAndAnnouncesNothing) {
         WaitIteration();
         m_pEngine->Stop();
         EXPECT_FALSE(m_pEngine->IsThinking());
-        EXPECT_EQ(m_pEngine->Result().m_nOutcome, kScoreStopped);
+        EXPECT_EQ(m_pEngine->Result().m_eOutcome, SearchOutcome::kStopped);
         EXPECT_EQ(m_Queue.waitAndPump(50ms), 0);
         EXPECT_TRUE(m_Outcomes.empty());
         // The engine takes the next request as usual.
         const CSearchRequest next = Request(kStartSFEN, {}, 10);
         ASSERT_TRUE(m_pEngine->Start(next));
         ASSERT_TRUE(WaitOutcomes(1));
-        EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+        EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
         ExpectLegalResult(next);
         m_Outcomes.clear();
     }
@@ -171,7 +171,7 @@ TEST_F(SearchThreadTest, MoveNowAnswersWithALegalMoveEvenBeforeTheFirstIteration
             if (!early) WaitIteration();
             m_pEngine->MoveNow();
             ASSERT_TRUE(WaitOutcomes(1)) << threads << " " << early;
-            EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+            EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
             ExpectLegalResult(r);
             EXPECT_TRUE(m_pEngine->Result().m_bTimeOut);
             m_Outcomes.clear();
@@ -196,7 +196,7 @@ TEST_F(SearchThreadTest, APonderedSearchOnTheRightPredictionGoesOnAndIsAnnounced
     EXPECT_EQ(m_Queue.waitAndPump(20ms), 0);
     m_pEngine->MoveNow();
     ASSERT_TRUE(WaitOutcomes(1));
-    EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+    EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
     ExpectLegalResult(real);
     EXPECT_EQ(m_Queue.waitAndPump(50ms), 0);
 }
@@ -230,7 +230,7 @@ TEST_F(SearchThreadTest, APonderedSearchOnAnotherPositionIsDiscarded) {
     ASSERT_TRUE(m_pEngine->Start(real));
     EXPECT_TRUE(log.Contains("■予測読み中 .... 予測読みを停止して、思考を開始\r\n"));
     ASSERT_TRUE(WaitOutcomes(1));
-    EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+    EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
     ExpectLegalResult(real);
     EXPECT_EQ(m_Queue.waitAndPump(50ms), 0);
 }
@@ -254,7 +254,7 @@ TEST_F(SearchThreadTest, AFinishedPonderResultIsKeptUntilTheOpponentMoves) {
     EXPECT_TRUE(log.Contains("■予測読み結果を採用\r\n"));
     EXPECT_FALSE(m_pEngine->IsThinking());
     ASSERT_TRUE(WaitOutcomes(1));
-    EXPECT_EQ(m_Outcomes, std::vector<int>{kOutcomeMove});
+    EXPECT_EQ(m_Outcomes, std::vector<SearchOutcome>{SearchOutcome::kMove});
     EXPECT_TRUE(m_pEngine->Result().m_BestSST.SameMove(pondered));
 
     // The same on a wrong prediction: the kept result goes, a new search answers.
@@ -284,12 +284,12 @@ TEST_F(SearchThreadTest, ASynchronousSearchReturnsWithItsResultAndAnnouncesNothi
     ASSERT_TRUE(m_pEngine->Start(r));
     EXPECT_FALSE(m_pEngine->IsThinking());
     const CSearchResult res = m_pEngine->Result();
-    EXPECT_EQ(res.m_nOutcome, kOutcomeMove);
+    EXPECT_EQ(res.m_eOutcome, SearchOutcome::kMove);
     EXPECT_GE(res.m_nScore, kMateScoreBound);
     ExpectLegalResult(r);
     EXPECT_EQ(m_Queue.waitAndPump(20ms), 0);
     // A mate problem runs the mate-solving search alone and proves the mate.
-    r.m_nRequestCode = 1;
+    r.m_eRequest = RequestKind::kProblem;
     r.m_nLevel = 34;
     r.m_dSecondsPerMove = 5;
     ASSERT_TRUE(m_pEngine->Start(r));

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/notation.h"
 #include "board/sfen.h"
 #include "platform/bigstackthread.h"
 #include "search/alphabeta.h"
-#include "search/killermoves.h"
 #include "search/search_harness.h"
 #include "search/splitpoint.h"
 

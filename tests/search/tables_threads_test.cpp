@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "board/cachesst.h"
 #include "board/handicap.h"
+#include "board/history.h"
+#include "board/killermoves.h"
 #include "board/movetemplate.h"
+#include "eval/evaltpt.h"
 #include "search/cache.h"
-#include "search/cachesst.h"
 #include "search/cachetsume.h"
 #include "search/countermoves.h"
-#include "search/evaltpt.h"
-#include "search/history.h"
-#include "search/killermoves.h"
 #include "support/board_fixture.h"
 
 namespace marovan {

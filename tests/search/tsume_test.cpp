@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/notation.h"
 #include "board/sfen.h"
-#include "search/killermoves.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
 #include "search/tsumeroot.h"
@@ -66,7 +66,7 @@ TEST(TsumeRoot, SolvesThePublicProblemsUpToNinePlies) {
     SearchHarness h;
     h.Search().m_nLevel = kLevelConfiguredSeconds;
     h.Search().m_dSecondsPerMove = 10;
-    h.Search().m_nRequestCode = kRequestProblem;
+    h.Search().m_eRequest = RequestKind::kProblem;
     int solved = 0;
     for (const Problem& p : problems) {
         if (p.plies > 9) continue;
@@ -200,7 +200,7 @@ TEST_F(TsumeNodeTest, MateSolvingWithoutAMoveEndsWithMinusOne) {
     h().Search().m_nLevel = kLevelConfiguredSeconds;
     CTsumeRootResult r;
     h().Run([&] { r = TsumeRoot(h().Worker()); });
-    EXPECT_EQ(r.m_nOutcome, -1);
+    EXPECT_EQ(r.m_eOutcome, SearchOutcome::kNoMove);
     EXPECT_FALSE(r.m_bMate);
 }
 
@@ -208,19 +208,19 @@ TEST(MateSearchLimits, ByLevelRequestAndClock) {
     struct Case {
         int level;
         double perMove;
-        int request;
+        RequestKind request;
         double consumed;
         int iterations;
         double seconds;
     } cases[] = {
-        {34, 10, kRequestProblem, 0, 64, 10},  // the configured seconds, 64 iterations
-        {34, 10, kRequestGame, 0, 64, 2},      // a fifth of them in a game
-        {24, 10, kRequestGame, 0, 22, 0.26},   // a fifth of the level's 1.3 s
-        {35, 10, kRequestGame, 0, 26, 0},      // no limit
-        {31, 10, kRequestGame, 700, 12, 1.2},  // the clock has run down
-        {31, 10, kRequestGame, 500, 20, 17.7 / 5}, {32, 10, kRequestGame, 1500, 6, 0.3},
-        {36, 10, kRequestGame, 845, 10, 1},        {37, 10, kRequestGame, 5500, 18, 4},
-        {37, 10, kRequestGame, 5300, 24, 36},
+        {34, 10, RequestKind::kProblem, 0, 64, 10},  // the configured seconds, 64 iterations
+        {34, 10, RequestKind::kGame, 0, 64, 2},      // a fifth of them in a game
+        {24, 10, RequestKind::kGame, 0, 22, 0.26},   // a fifth of the level's 1.3 s
+        {35, 10, RequestKind::kGame, 0, 26, 0},      // no limit
+        {31, 10, RequestKind::kGame, 700, 12, 1.2},  // the clock has run down
+        {31, 10, RequestKind::kGame, 500, 20, 17.7 / 5}, {32, 10, RequestKind::kGame, 1500, 6, 0.3},
+        {36, 10, RequestKind::kGame, 845, 10, 1},        {37, 10, RequestKind::kGame, 5500, 18, 4},
+        {37, 10, RequestKind::kGame, 5300, 24, 36},
     };
     for (const Case& c : cases) {
         const CMateSearchLimits l = GetMateSearchLimits(c.level, c.perMove, c.request, c.consumed);

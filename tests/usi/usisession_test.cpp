@@ -147,7 +147,7 @@ TEST_F(SessionFixture, NoLegalMoveOrProvenLossResigns) {
     Send("position startpos");
     Send("go byoyomi 1000");
     CUsiThinkResult r;
-    r.m_nOutcome = -1;
+    r.m_eOutcome = SearchOutcome::kNoMove;
     thinker.Finish(r);
     EXPECT_EQ(Last(), "bestmove resign");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The cells of the position tables: the key of a position, CCacheCell (normal, similar-mate and
 // repetition tables) and CCacheTsumeCell (the two mate tables).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -31,11 +32,29 @@ enum CacheMode : uint8_t {
 };
 
 // Bound type kept in bits 1-2 of the flags.
-enum CacheBound : uint8_t {
-    kBoundExact = 0,
-    kBoundLower = 1,  // the score was at least beta
-    kBoundUpper = 2,  // the score was at most alpha
+enum class CacheBound : uint8_t {
+    kExact = 0,
+    kLower = 1,  // the score was at least beta
+    kUpper = 2,  // the score was at most alpha
 };
+
+// A stored score narrows the window (alpha, beta) by its bound. True when it settles the node: the
+// score is exact, or the bound leaves nothing between alpha and beta.
+inline bool NarrowByBound(CacheBound bound, int score, int& alpha, int& beta) {
+    switch (bound) {
+        case CacheBound::kUpper:
+            if (alpha >= score) return true;
+            beta = std::min(beta, score);
+            return false;
+        case CacheBound::kLower:
+            if (score >= beta) return true;
+            alpha = std::max(alpha, score);
+            return false;
+        case CacheBound::kExact:
+            return true;
+    }
+    return true;  // bits 1-2 both set: no bound, taken as exact
+}
 
 inline constexpr uint8_t kCacheFlagValid = 0x01;
 inline constexpr uint8_t kCacheFlagBoundMask = 0x06;

@@ -2,13 +2,13 @@
 #include <cinttypes>
 #include <string>
 
+#include "board/cachecell.h"
 #include "board/movegen.h"
 #include "board/movetemplate.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
-#include "search/cachecell.h"
 
 namespace marovan {
 

@@ -1,4 +1,4 @@
-#include "search/statcounter.h"
+#include "platform/statcounter.h"
 
 namespace marovan {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/cachecell.h"
-#include "search/statcounter.h"
-#include "search/tableallocator.h"
+#include "board/cachecell.h"
+#include "platform/statcounter.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 
@@ -20,7 +20,9 @@ static_assert(sizeof(CEvalTPTCell) == 16);
 
 class CEvalTPT {
 public:
+    // 2^20 + 1 cells of 16 bytes: the 16 MB; an odd count lets every bit of the key choose the cell.
     static constexpr uint32_t kCells = 1048577;
+    // No cell holds it: stored values are 16 bits.
     static constexpr int kMiss = 2000000001;
 
     CEvalTPT() = default;

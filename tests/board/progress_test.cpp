@@ -1,4 +1,4 @@
-#include "eval/progress.h"
+#include "board/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +28,20 @@ TEST(Progress, EvenStartIsTheOpeningAtZero) {
     auto b = std::make_unique<CBoard>();
     ASSERT_TRUE(SetHandicap(*b, 0));
     EXPECT_EQ(b->m_nProgress, 0);
-    EXPECT_EQ(b->m_nStage, kStageJoban);
+    EXPECT_EQ(b->m_eStage, Stage::kJoban);
 }
 
 // On the start position only the move number counts: the sum passes the stage limits 60 and 120
 // and is compressed above 140 (a sum of 200 gives 140 + (60^0.88 + 0.5) = 177).
 TEST(Progress, MoveNumberSetsStageAndCompressesAbove140) {
     struct Case {
-        int tesuu, progress, stage;
+        int tesuu, progress;
+        Stage stage;
     };
     const Case cases[] = {
-        {0, 0, kStageJoban},        {100, 5, kStageJoban},      {1100, 62, kStageChuuban},
-        {2200, 125, kStageShuuban}, {2461, 140, kStageShuuban}, {2480, 141, kStageShuuban},
-        {3515, 177, kStageShuuban},
+        {0, 0, Stage::kJoban},        {100, 5, Stage::kJoban},      {1100, 62, Stage::kChuuban},
+        {2200, 125, Stage::kShuuban}, {2461, 140, Stage::kShuuban}, {2480, 141, Stage::kShuuban},
+        {3515, 177, Stage::kShuuban},
     };
     auto b = std::make_unique<CBoard>();
     ASSERT_TRUE(SetHandicap(*b, 0));
@@ -48,7 +49,7 @@ TEST(Progress, MoveNumberSetsStageAndCompressesAbove140) {
         b->m_nTesuu = c.tesuu;
         EXPECT_EQ(CalcProgress(*b), c.stage) << c.tesuu;
         EXPECT_EQ(b->m_nProgress, c.progress) << c.tesuu;
-        EXPECT_EQ(b->m_nStage, c.stage) << c.tesuu;
+        EXPECT_EQ(b->m_eStage, c.stage) << c.tesuu;
     }
 }
 
@@ -59,7 +60,7 @@ TEST(Progress, HandsAndTheSetUpRaiseShowInTheLogLine) {
     EXPECT_EQ(ProgressLog(*b),
               "進行度：42(42830) / 手数:0 駒得:0(0,0) 持駒:35 侵攻:0 敵陣:0 駒利:0 双方の利:0 駒落:0\r\n");
     EXPECT_EQ(b->m_nProgress, 42);
-    EXPECT_EQ(b->m_nStage, kStageJoban);
+    EXPECT_EQ(b->m_eStage, Stage::kJoban);
 }
 
 TEST(Progress, PartsOfASetUpPositionAndTheHandicapAdjustment) {
@@ -91,7 +92,7 @@ TEST(Progress, HandicapLowersProgress) {
     auto b = std::make_unique<CBoard>();
     ASSERT_TRUE(SetHandicap(*b, 6));
     b->m_nTesuu = 1100;
-    EXPECT_EQ(CalcProgress(*b), kStageChuuban);
+    EXPECT_EQ(CalcProgress(*b), Stage::kChuuban);
     EXPECT_EQ(b->m_nProgress, 68);
 }
 
@@ -100,7 +101,7 @@ TEST(Progress, OneKingGivesTheEndgameAt180) {
     auto b = std::make_unique<CBoard>();
     ASSERT_TRUE(test::SetupFromTokens(*b, "+OU59 +KI58 -KI00"));
     EXPECT_EQ(b->m_nProgress, 180);
-    EXPECT_EQ(b->m_nStage, kStageShuuban);
+    EXPECT_EQ(b->m_eStage, Stage::kShuuban);
 }
 
 }  // namespace

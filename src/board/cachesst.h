@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/cachecell.h"
 #include "board/sst.h"
-#include "search/cachecell.h"
-#include "search/tableallocator.h"
+#include "platform/tableallocator.h"
 
 namespace marovan {
 
@@ -21,7 +21,7 @@ struct CCacheSSTCell {
     uint8_t m_nAfterPos = 0;
     uint8_t m_nFlags = 0;
 
-    static constexpr int kMaxDepth = 63;
+    static constexpr int kMaxDepth = 63;  // the depth has the upper six bits of the flags byte
 
     // Packs a move; a missing move and a depth above 63 are logged (stored as empty and as 63).
     void Init(const CSST* move, int depth);

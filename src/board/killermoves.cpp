@@ -1,7 +1,7 @@
-#include "search/killermoves.h"
+#include "board/killermoves.h"
 
 #include "platform/output.h"
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 

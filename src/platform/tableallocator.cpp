@@ -1,4 +1,4 @@
-#include "search/tableallocator.h"
+#include "platform/tableallocator.h"
 
 #include <sys/mman.h>
 

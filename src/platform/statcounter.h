@@ -8,7 +8,7 @@ namespace marovan {
 
 class CStatCounter {
 public:
-    static constexpr int kShards = 8;
+    static constexpr int kShards = 8;  // as many as the search has threads at the most
 
     void Add(uint64_t n = 1) { m_Shard[ThreadShard()].m_nValue.fetch_add(n, std::memory_order_relaxed); }
     uint64_t Load() const {

@@ -1,6 +1,6 @@
-#include "search/history.h"
+#include "board/history.h"
 
-#include "search/spinlock.h"
+#include "platform/spinlock.h"
 
 namespace marovan {
 

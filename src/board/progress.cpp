@@ -1,4 +1,4 @@
-#include "eval/progress.h"
+#include "board/progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ constexpr int kMissingWeight[kKindNum] = {0, 10, 9, 8, 7, 6, 5, 2};
 
 }  // namespace
 
-int CalcProgress(CBoard& board, bool log) {
+Stage CalcProgress(CBoard& board, bool log) {
     const int side = board.m_nSide;
     int target = -1;
     const int bestCapture = BestCapture(board, side, &target);
@@ -105,15 +105,15 @@ int CalcProgress(CBoard& board, bool log) {
     }
 
     int progress;
-    int stage;
+    Stage stage;
     if (board.m_nKindCount[kKing] < 2) {
         // A set-up with one king is a mating problem: full endgame weights. Passing 180 through the
         // compression below would give 165 and leave middle-game weights in.
         s = 180;
         progress = 180;
-        stage = kStageShuuban;
+        stage = Stage::kShuuban;
     } else {
-        stage = s < 60 ? kStageJoban : s < 120 ? kStageChuuban : kStageShuuban;
+        stage = s < 60 ? Stage::kJoban : s < 120 ? Stage::kChuuban : Stage::kShuuban;
         progress =
             s <= 140 ? static_cast<int>(s) : 140 + static_cast<int>(std::pow(double(s - 140), 0.88) + 0.5);
     }
@@ -130,7 +130,7 @@ int CalcProgress(CBoard& board, bool log) {
                    static_cast<long long>(g / 1000), handicap));
     }
     board.m_nProgress = progress;
-    board.m_nStage = stage;
+    board.m_eStage = stage;
     return stage;
 }
 

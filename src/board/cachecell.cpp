@@ -1,4 +1,4 @@
-#include "search/cachecell.h"
+#include "board/cachecell.h"
 
 #include <algorithm>
 
@@ -13,8 +13,11 @@ void CCacheCell::Set(uint64_t hash, MochigomaPack pack, int score, int alpha, in
     m_nSide = static_cast<uint8_t>(side);
     m_nDepth = static_cast<uint8_t>(std::clamp(depth, 0, 255));
     m_nRepLevel = static_cast<uint8_t>(std::clamp(iteration, 0, 255));
-    const CacheBound bound = score <= alpha ? kBoundUpper : score >= beta ? kBoundLower : kBoundExact;
-    m_nFlags = static_cast<uint8_t>(kCacheFlagValid | (bound << 1) | (flag5 ? kCacheFlag5 : 0));
+    const CacheBound bound = score <= alpha  ? CacheBound::kUpper
+                             : score >= beta ? CacheBound::kLower
+                                             : CacheBound::kExact;
+    m_nFlags = static_cast<uint8_t>(kCacheFlagValid | (static_cast<uint8_t>(bound) << 1) |
+                                    (flag5 ? kCacheFlag5 : 0));
     SetMove(move);
 }
 

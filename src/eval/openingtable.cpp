@@ -1,4 +1,4 @@
-#include "search/openingtable.h"
+#include "eval/openingtable.h"
 
 namespace marovan {
 

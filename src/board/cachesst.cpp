@@ -1,4 +1,4 @@
-#include "search/cachesst.h"
+#include "board/cachesst.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,8 +6,8 @@
 
 #include "board/movetemplate.h"
 #include "platform/output.h"
+#include "platform/spinlock.h"
 #include "platform/strformat.h"
-#include "search/spinlock.h"
 
 namespace marovan {
 
@@ -17,8 +17,7 @@ constexpr const char* kDashes = "\r\n-------------------------------------------
 constexpr const char* kPlainHead = "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　＊＊＊\r\n";
 constexpr const char* kCollisionHead =
     "  ＊＊＊　CCacheSSTCell::無効な指し手が登録されていた　<<<ハッシュが偶然合ってしまった？>>>＊＊＊\r\n";
-constexpr const char* kStars = "************************************************************** \r\n";
-constexpr int kGetListMax = 600;
+constexpr int kGetListMax = 600;  // above the 593 legal moves of the richest position
 
 int ReportX(int sq) { return (sq - 38) % 17; }
 int ReportY(int sq) { return (sq - 38) / 17; }
@@ -212,8 +211,7 @@ bool CCacheSST::GetList(CSSTBase& list, const CBoard& board, uint32_t start, int
         if (!cells[i].Unpack(board, m, true)) {
             list.Clear();
             m_nErrors.fetch_add(1, std::memory_order_relaxed);
-            OutputError(std::string(kStars) +
-                        "CCacheSST::GetList() で指し手生成エラー ********************** \r\n" + kStars);
+            OutputStarredError("CCacheSST::GetList() で指し手生成エラー ********************** \r\n");
             return false;
         }
         list.Add(m);

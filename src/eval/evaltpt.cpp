@@ -1,10 +1,10 @@
-#include "search/evaltpt.h"
+#include "eval/evaltpt.h"
 
 #include <memory>
 
 #include "platform/output.h"
+#include "platform/spinlock.h"
 #include "platform/strformat.h"
-#include "search/spinlock.h"
 
 namespace marovan {
 
