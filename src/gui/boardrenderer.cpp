@@ -23,6 +23,11 @@ int BottomSide(const CBoardViewState& state) { return state.m_bFlipped ? 1 : 0; 
 
 }  // namespace
 
+CPlayerLabels PlayerLabels(bool flipped, bool handicap) {
+    if (flipped) return handicap ? CPlayerLabels{"△上手", "▼下手"} : CPlayerLabels{"△後手", "▼先手"};
+    return handicap ? CPlayerLabels{"▲下手", "▽上手"} : CPlayerLabels{"▲先手", "▽後手"};
+}
+
 QImage CBoardRenderer::Sprite(uint8_t code, bool upsideDown) const {
     if (m_Images.m_Sheet.isNull()) return {};
     return m_Images.m_Sheet.copy(SpriteCell(SpriteIndex(code, upsideDown)));
@@ -136,11 +141,9 @@ void CBoardRenderer::PaintLabels(QPainter& p, const CBoardViewState& state,
         DrawTextAt(p, 92 + i * 60 + 30 - 4, 4, Text(kFiles[k]));
         DrawTextAt(p, 637, 20 + i * 64 + 32 - 8, Text(kRanks[k]));
     }
-    const bool h = state.m_bHandicapLabels;
-    const char* bottom = state.m_bFlipped ? (h ? "△上手" : "△後手") : (h ? "▲下手" : "▲先手");
-    const char* top = state.m_bFlipped ? (h ? "▼下手" : "▼先手") : (h ? "▽上手" : "▽後手");
-    DrawTextAt(p, 680, 147 - layout.S(16), Text(bottom));
-    DrawTextAt(p, 26, 472, Text(top));
+    const CPlayerLabels labels = PlayerLabels(state.m_bFlipped, state.m_bHandicapLabels);
+    DrawTextAt(p, 680, 147 - layout.S(16), Text(labels.bottom));
+    DrawTextAt(p, 26, 472, Text(labels.top));
 }
 
 void CBoardRenderer::PaintPick(QPainter& p, const CBoardViewState& state) const {
@@ -157,13 +160,15 @@ void CBoardRenderer::PaintPick(QPainter& p, const CBoardViewState& state) const 
             p.drawImage(inside.topLeft(), m_Images.m_Board,
                         inside.translated(-layout::kBoard.left, -layout::kBoard.top));
         }
+        // On the grid lines round the square.
         p.drawRect(x, y, layout::kSquareWidth, layout::kSquareHeight);
         return;
     }
     const bool bottom = state.m_nPickedHandSide == BottomSide(state);
     const CLayoutRect& area = bottom ? layout::kHandBottom : layout::kHandTop;
-    p.drawRect(area.left, CBoardLayout::HandRowTop(bottom, state.m_nPickedHandKind), layout::kSquareWidth,
-               layout::kHandRowHeight);
+    // 60 x 64 pixels in all, inside the row.
+    p.drawRect(area.left, CBoardLayout::HandRowTop(bottom, state.m_nPickedHandKind), layout::kSquareWidth - 1,
+               layout::kHandRowHeight - 1);
 }
 
 void CBoardRenderer::PaintPanel(QPainter& p, const CBoardViewState& state, const CBoardLayout& layout,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "board/types.h"
 #include "gui/datafiles.h"
 #include "gui/piecesprites.h"
 #include "gui/qtapp.h"
