@@ -1,5 +1,8 @@
 #include "marovan/desktop.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "gui/boardimages.h"
 
 namespace marovan::desktop {
@@ -22,7 +25,18 @@ CDesktop::~CDesktop() {
 
 void CDesktop::Show() {
     m_pFrame->show();
-    if (m_pSettings->m_bEvalGraphDisp) m_pGraph->show();
+    if (m_pSettings->m_bEvalGraphDisp) {
+        // A graph kept over the main window (the first run puts it at 0,0) would hide the menus.
+        const QRect frame = m_pFrame->frameGeometry();
+        if (m_pGraph->frameGeometry().intersects(frame)) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->availableGeometry() : frame;
+            const bool right = frame.right() + 1 + m_pGraph->width() <= area.right();
+            m_pGraph->move(right ? QPoint(frame.right() + 1, frame.top())
+                                 : QPoint(frame.left(), frame.bottom() + 1));
+        }
+        m_pGraph->show();
+    }
     m_pFrame->UpdateCommands();
 }
 

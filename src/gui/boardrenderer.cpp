@@ -4,6 +4,7 @@
 
 #include "gui/fonts.h"
 #include "gui/piecesprites.h"
+#include "platform/output.h"
 
 namespace marovan {
 
@@ -147,6 +148,7 @@ void CBoardRenderer::PaintLabels(QPainter& p, const CBoardViewState& state,
 }
 
 void CBoardRenderer::PaintPick(QPainter& p, const CBoardViewState& state) const {
+    Output("DrawWaiting2()\r\n", colour::kTeal, 9);
     p.setBrush(Qt::NoBrush);
     p.setPen(kWhite);
     if (state.m_nPickedColumn >= 0) {
@@ -164,6 +166,7 @@ void CBoardRenderer::PaintPick(QPainter& p, const CBoardViewState& state) const 
         p.drawRect(x, y, layout::kSquareWidth, layout::kSquareHeight);
         return;
     }
+    Output("MochigomaCursorDraw()\r\n", colour::kTeal, 9);
     const bool bottom = state.m_nPickedHandSide == BottomSide(state);
     const CLayoutRect& area = bottom ? layout::kHandBottom : layout::kHandTop;
     // 60 x 64 pixels in all, inside the row.

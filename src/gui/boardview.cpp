@@ -87,6 +87,7 @@ void CBoardView::Redraw() {
     m_bDragging = false;
     if (m_Window.size() != size()) m_Window = QImage(size(), QImage::Format_RGB32);
     m_Renderer.PaintWindow(m_Window, m_State, m_Layout);
+    Output("Flip()\r\n", colour::kTeal, 9);
     update();
 }
 

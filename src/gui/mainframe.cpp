@@ -78,8 +78,7 @@ void CMainFrame::BuildMenus(bool debug) {
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             action->setShortcuts(Shortcuts(item.keys));
             const int id = item.id;
-            if (id == cmd::kRotate || id == cmd::kOutputWindow || id == cmd::kEvalGraph)
-                action->setCheckable(true);
+            action->setCheckable(id == cmd::kRotate);
             connect(action, &QAction::triggered, this, [this, id] { OnAction(id); });
             m_actions[id] = action;
         }
@@ -135,8 +134,6 @@ void CMainFrame::UpdateCommands() {
     }
     m_actions.at(cmd::kRotate)
         ->setChecked(m_pTarget ? m_pTarget->IsCommandChecked(cmd::kRotate) : m_pView->State().m_bFlipped);
-    m_actions.at(cmd::kOutputWindow)->setChecked(m_pOutput && m_pOutput->isVisible());
-    m_actions.at(cmd::kEvalGraph)->setChecked(m_pGraph && m_pGraph->isVisible());
 }
 
 void CMainFrame::OnAction(int id) {

@@ -1,6 +1,8 @@
 #include "gui/outputwindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,7 +32,9 @@ COutputWindow::COutputWindow(CInfoWindow& channel, QWidget* parent)
     QPalette palette = m_pText->palette();
     palette.setColor(QPalette::Base, QColor(220, 220, 220));
     m_pText->setPalette(palette);
-    resize(600, 400);
+    // At the top-left corner, as wide as the screen, until it is first shown beside the main window.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(0, 0, screen ? screen->availableGeometry().width() : 800, 400);
     // The window is made at start-up, before other threads write, so no line falls between the two.
     for (const OutputRun& run : m_Channel.Runs()) Queue({CPending::Kind::kAppend, run.text, run.colour});
     m_Channel.AddSink(this);
