@@ -1,8 +1,5 @@
 // Starts the desktop program on a virtual X display and looks for the board in a picture of the screen.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -10,72 +7,17 @@
 #include <cstring>
 #include <thread>
 
+#include "gui/boardfinder.h"
+#include "gui/childprocess.h"
 #include "gui/datafiles.h"
 #include "gui/piecesprites.h"
 #include "gui/qtapp.h"
 #include "support/temp_folder.h"
 
-extern char** environ;
-
 namespace marovan {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Starts a program found on PATH (or by its path), with more environment and standard output to
-// stdoutFd when it is not -1; the process id, or -1.
-pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv, int stdoutFd) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env(extraEnv);
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// A child process that is killed and reaped when the object goes.
-class CChild {
-public:
-    CChild(std::vector<std::string> args, const std::vector<std::string>& extraEnv)
-        : m_pid(Spawn(std::move(args), extraEnv, -1)) {}
-    ~CChild() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    bool Started() const { return m_pid > 0; }
-    bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t m_pid;
-};
-
-// Runs a command to its end; true when it exits with 0.
-bool RunToEnd(std::vector<std::string> args, int stdoutFd) {
-    const pid_t pid = Spawn(std::move(args), {}, stdoutFd);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 uint32_t Be32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
@@ -109,38 +51,19 @@ QImage ReadXwd(const std::string& b) {
     return image;
 }
 
-// The board's top-left corner on the screen: found by the shadow band right of it (3 pixels of
-// (140,120,80) from 2 below the board's top), then checked by the outer grid lines.
-std::optional<QPoint> FindBoard(const QImage& screen) {
-    const QRgb shadow = qRgb(140, 120, 80);
-    for (int x = 541; x + 2 < screen.width(); ++x) {
-        int run = 0;
-        for (int y = 0; y < screen.height(); ++y) {
-            run = screen.pixel(x, y) == shadow && screen.pixel(x + 2, y) == shadow ? run + 1 : 0;
-            if (run != 570) continue;
-            const QPoint corner(x - 541, y - 569 - 2);
-            if (screen.pixel(x - 1, y - 300) != shadow &&
-                screen.pixel(corner.x(), corner.y() + 300) == qRgb(0, 0, 0) &&
-                screen.pixel(corner.x() + 540, corner.y() + 300) == qRgb(0, 0, 0)) {
-                return corner;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 class RealWindowTest : public test::TempFolderTest {};
 
 TEST_F(RealWindowTest, TheProgramOnAVirtualDisplayShowsTheBoard) {
-    if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb or xwd missing: run scripts/setup";
+    if (!test::OnPath("Xvfb") || !test::OnPath("xwd"))
+        GTEST_SKIP() << "Xvfb or xwd missing: run scripts/setup";
     for (const char* name : {datafile::kBoardImage, "駒_１文字.png", "Koma_一文字.png", datafile::kToolbar}) {
         fs::copy_file(test::SourceData() / name, m_dir / name);
     }
     int displayPipe[2];
     ASSERT_EQ(pipe(displayPipe), 0);
-    CChild server({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp"},
-                  {});
+    test::CChild server({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0", "1280x1024x24",
+                         "-nolisten", "tcp"},
+                        {});
     close(displayPipe[1]);
     ASSERT_TRUE(server.Started());
     std::string number;
@@ -150,8 +73,8 @@ TEST_F(RealWindowTest, TheProgramOnAVirtualDisplayShowsTheBoard) {
     ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
     const std::string display = ":" + number;
 
-    CChild program({MAROVAN_PROGRAM, "--data", m_dir.string()},
-                   {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    test::CChild program({MAROVAN_PROGRAM, "--data", m_dir.string()},
+                         {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
     ASSERT_TRUE(program.Started());
     const QImage sheet(QString::fromStdString((test::SourceData() / "駒_１文字.png").string()));
     const fs::path dump = m_dir / "screen.xwd";
@@ -163,12 +86,13 @@ TEST_F(RealWindowTest, TheProgramOnAVirtualDisplayShowsTheBoard) {
         ASSERT_TRUE(program.Running()) << "marovan ended";
         FILE* out = std::fopen(dump.c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        const bool dumped = RunToEnd({"xwd", "-root", "-silent", "-display", display}, fileno(out));
+        const bool dumped =
+            test::RunToEnd({"xwd", "-root", "-silent", "-display", display}, fileno(out)) == 0;
         std::fclose(out);
         if (!dumped) continue;
         screen = ReadXwd(test::ReadBytes(dump));
         ASSERT_FALSE(screen.isNull()) << "unreadable window dump";
-        board = FindBoard(screen);
+        board = test::FindBoard(screen);
     }
     ASSERT_TRUE(board) << "no board on the screen";
     // Black's king stands on 5九, two pixels low, as the sheet draws it.
