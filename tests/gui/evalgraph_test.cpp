@@ -4,7 +4,9 @@
 
 #include <QImage>
 
+#include "app/settings.h"
 #include "gui/qtapp.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -43,6 +45,27 @@ TEST(EvalGraphTest, DotsStandAtTheirMoveAndValueInTheColourOfTheMover) {
     EXPECT_EQ(image.pixel(200, 150), qRgb(240, 240, 255));  // background
     EXPECT_EQ(image.pixel(16, 150), qRgb(0, 0, 0));         // the axis
     EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 0));        // the centre line
+}
+
+class EvalGraphSettingsTest : public test::TempFolderTest {};
+
+TEST_F(EvalGraphSettingsTest, ShowingHidingAndResizingAreKeptInTheSettings) {
+    CSettings settings(m_dir);
+    settings.m_nEvalGraphPosX = 40;
+    settings.m_nEvalGraphPosY = 30;
+    settings.m_nEvalGraphPosW = 320;
+    settings.m_nEvalGraphPosH = 140;
+    CDlgEvalGraph graph(&settings);
+    graph.ShowGraph(true);
+    EXPECT_TRUE(graph.isVisible());
+    EXPECT_EQ(graph.size(), QSize(320, 140));
+    EXPECT_TRUE(CSettings(m_dir).m_bEvalGraphDisp);
+    graph.resize(360, 150);
+    EXPECT_EQ(CSettings(m_dir).m_nEvalGraphPosW, 360);
+    EXPECT_EQ(CSettings(m_dir).m_nEvalGraphPosH, 150);
+    graph.close();  // closing hides
+    EXPECT_FALSE(graph.isVisible());
+    EXPECT_FALSE(CSettings(m_dir).m_bEvalGraphDisp);
 }
 
 }  // namespace

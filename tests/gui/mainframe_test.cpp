@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -180,6 +181,17 @@ TEST_F(MainFrameTest, CopyKeysActOnTheCommentBoxWhileItHasFocusElseOnTheRecord) 
     QTest::keyClick(m_pFrame->View(), Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(m_pFrame->View(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(target.m_commands, (std::vector<int>{57634, 57637}));
+}
+
+TEST_F(MainFrameTest, DroppedFilesGoToTheLogic) {
+    Make(false);
+    CFakeTarget target;
+    m_pFrame->SetTarget(&target);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/対局.kif"), QUrl::fromLocalFile("/tmp/b.csa")});
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+    static_cast<QObject*>(m_pFrame.get())->event(&drop);  // the handler itself, as the window system calls it
+    EXPECT_EQ(target.m_drops, (std::vector<std::string>{"/tmp/対局.kif", "/tmp/b.csa"}));
 }
 
 }  // namespace

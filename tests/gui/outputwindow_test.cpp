@@ -78,6 +78,23 @@ TEST_F(OutputWindowTest, AWorkerWritingWhileTheUiRunsNeverWaitsForItAndLosesNoth
     EXPECT_LE(m_Window.Control()->document()->blockCount(), CInfoWindow::kMaxLines + 1);
 }
 
+TEST_F(OutputWindowTest, ShowingPlacesItRightOfTheMainWindowAndTheSameCommandHidesIt) {
+    struct Case {
+        QRect main, screen, expected;
+    } cases[] = {
+        {{0, 0, 1032, 780}, {0, 0, 1920, 1080}, {1032, 0, 880, 1072}},
+        {{100, 50, 1032, 780}, {0, 0, 1280, 1024}, {1032, 0, 240, 966}},  // moved back onto the screen
+        {{0, 0, 1032, 780}, {0, 0, 1100, 900}, {892, 0, 200, 892}},       // at least 200 wide
+    };
+    for (const Case& c : cases) {
+        m_Window.Toggle(c.main, c.screen);
+        EXPECT_TRUE(m_Window.isVisible());
+        EXPECT_EQ(m_Window.geometry(), c.expected);
+        m_Window.Toggle(c.main, c.screen);
+        EXPECT_FALSE(m_Window.isVisible());
+    }
+}
+
 TEST(FontTest, MonoFontFullWidthIsTwiceHalfWidthAtEvenSizes) {
     EXPECT_EQ(EvenPixelSize(9), 12);
     EXPECT_EQ(EvenPixelSize(10), 14);
