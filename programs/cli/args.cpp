@@ -1,12 +1,21 @@
 #include "cli/args.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "board/handicap.h"
 #include "board/sfen.h"
 
 namespace marovan::cli {
+
+bool ReadInt(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
 
 std::vector<std::string> TakeWords(const std::vector<std::string>& args, size_t& i) {
     std::vector<std::string> words;

@@ -10,6 +10,9 @@ namespace marovan::cli {
 // The arguments after args[i] up to the next "--" option (advancing i past them).
 std::vector<std::string> TakeWords(const std::vector<std::string>& args, size_t& i);
 
+// A decimal integer in low..high; false (out unchanged) for anything else.
+bool ReadInt(const std::string& text, int low, int high, int& out);
+
 // `name` followed by a value at args[i]: the value in `value`, i advanced past it. False (nothing
 // taken) for any other argument or when the value is missing.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const char* name, std::string& value);

@@ -30,14 +30,6 @@ int Usage() {
     return kExitUsage;
 }
 
-bool ReadInt(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 int Search(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;
     int level = 0;

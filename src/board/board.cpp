@@ -139,11 +139,11 @@ int CBoard::Move(const CSST& move) {
 
     if (kind == kPawn) {
         if (move.IsDrop())
-            m_nFuFile[side][FileColumn(to)] = 1;
+            ++m_nFuFile[side][FileColumn(to)];
         else if (move.m_bAfterNari)
-            m_nFuFile[side][FileColumn(to)] = 0;
+            --m_nFuFile[side][FileColumn(to)];
     }
-    if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) m_nFuFile[side ^ 1][FileColumn(to)] = 0;
+    if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) --m_nFuFile[side ^ 1][FileColumn(to)];
 
     ++m_nTesuu;
     m_nSide ^= 1;
@@ -222,11 +222,11 @@ void CBoard::Undo(const CUndoInfo& saved, const CSST& move) {
 
     if (kind == kPawn) {
         if (move.IsDrop())
-            m_nFuFile[side][FileColumn(to)] = 0;
+            --m_nFuFile[side][FileColumn(to)];
         else if (move.m_bAfterNari)
-            m_nFuFile[side][FileColumn(to)] = 1;
+            ++m_nFuFile[side][FileColumn(to)];
     }
-    if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) m_nFuFile[side ^ 1][FileColumn(to)] = 1;
+    if (capture && move.m_nGetKind == kPawn && !move.m_bGetNari) ++m_nFuFile[side ^ 1][FileColumn(to)];
 }
 
 // ---------------------------------------------------------------------------------------------

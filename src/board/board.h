@@ -20,6 +20,11 @@ struct CUndoInfo {
 };
 
 // The entry a game keeps per position for the repetition rules.
+// Positions of problem collections may hold what no game reaches: two unpromoted pawns of a side on a
+// file, a piece that can never move again. Record and diagram readers accept them with one warning
+// line; moves made from them still follow every rule.
+enum class SetupRule : uint8_t { Strict, AllowComposed };
+
 struct CPositionRecord {
     uint8_t m_nSide = 0;
     uint64_t m_nHash = 0;
@@ -53,7 +58,7 @@ public:
     uint8_t m_pKomaKiki[kMaxPieces][256];            // 0, 1 step, 2+d slide, 128+d backed
     uint8_t m_pKikiKomaList[2][256][kKikiListSize];  // attackers, in the order they were added
     uint8_t m_pTobiKiki[2][256];                     // direct sliding attacks of a side
-    uint8_t m_nFuFile[2][9];                         // unpromoted pawn on the file column
+    uint8_t m_nFuFile[2][9];                         // unpromoted pawns of a side on the file column
     int m_nKindFirst[kKindNum];
     int m_nKindCount[kKindNum];
     int m_nSlider[8];
@@ -69,8 +74,9 @@ public:
     int Setup();
     // Set-up for positions from outside (files, clipboard, network): also refuses pieces that can
     // never move, a king in hand, two kings of a side and a side not to move in check. Readers fill
-    // a scratch board and copy it on success, so that a refused position changes nothing.
-    int SetupChecked();
+    // a scratch board and copy it on success, so that a refused position changes nothing. With
+    // AllowComposed, two pawns on a file and pieces that can never move pass with one warning line.
+    int SetupChecked(SetupRule rule = SetupRule::Strict);
 
     CUndoInfo SaveUndo() const {
         return {m_nKomaDoku, m_nHash, m_nMochigomaPack, m_nStage, m_nProgress, m_nJournalLen};
@@ -98,6 +104,7 @@ public:
     void RecalcKomaDoku();
     void RecalcHash();
     void RecalcMochigoma();
+    // Counts the unpromoted pawns on each file; 0 when some file holds two of a side.
     int RecalcFuFile();
     void RebuildKiki();
 
@@ -136,8 +143,8 @@ private:
     void OnPlaced(int sq);
     void OnVacated(int sq);
     void DeleteKikiList(int owner, int sq, int id);
-    int SetupCore();
-    bool ExtraChecks(std::string& error) const;
+    int SetupCore(bool allowTwoPawns = false);
+    bool ExtraChecks(std::string& error, bool allowDeadPieces, bool& deadPiece) const;
 
     void J(uint8_t* p, uint8_t v) {
         const int n = m_nJournalLen++;

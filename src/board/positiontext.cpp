@@ -245,7 +245,7 @@ int Fail(const char* message) {
 
 // Checks the scratch position and hands it over.
 int Commit(CBoard& target, CBoard& scratch) {
-    if (!scratch.SetupChecked()) return 0;
+    if (!scratch.SetupChecked(SetupRule::AllowComposed)) return 0;
     target = scratch;
     return 1;
 }

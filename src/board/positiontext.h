@@ -2,7 +2,8 @@
 // Position texts: board diagrams (written and read), CSA position lines (written and read), the SFEN
 // line of the copy command, piece texts, attack dumps, board similarity and the handicap number.
 // Writers return a fresh string and may be called from any thread. Readers set up a scratch board
-// with the checks for outside input and copy it into the target only on success; on failure they
+// with the checks for outside input (composed positions pass with a warning, as problem collections
+// hold them) and copy it into the target only on success; on failure they
 // write one error line and leave the target as it was.
 #include <string>
 #include <string_view>

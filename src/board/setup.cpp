@@ -56,14 +56,14 @@ int CBoard::RecalcFuFile() {
     for (int id = 0; id < m_nKomaNum; ++id) {
         const CKoma& k = m_Koma[id];
         if (!k.OnBoard() || k.m_nKind != kPawn || k.m_bNari) continue;
-        uint8_t& flag = m_nFuFile[k.m_nOwner][FileColumn(k.m_nPos)];
-        if (flag) ok = 0;
-        flag = 1;
+        uint8_t& count = m_nFuFile[k.m_nOwner][FileColumn(k.m_nPos)];
+        if (count) ok = 0;
+        ++count;
     }
     return ok;
 }
 
-int CBoard::SetupCore() {
+int CBoard::SetupCore(bool allowTwoPawns) {
     m_bKikiError = 0;
     m_nStage = 0;
     m_nProgress = 0;
@@ -134,7 +134,7 @@ int CBoard::SetupCore() {
     RebuildKiki();
     RecalcKomaDoku();
     RecalcHash();
-    if (!RecalcFuFile()) {
+    if (!RecalcFuFile() && !allowTwoPawns) {
         OutputError("二歩です\r\n");
         return 0;
     }
@@ -144,7 +144,8 @@ int CBoard::SetupCore() {
 
 int CBoard::Setup() { return SetupCore(); }
 
-bool CBoard::ExtraChecks(std::string& error) const {
+bool CBoard::ExtraChecks(std::string& error, bool allowDeadPieces, bool& deadPiece) const {
+    deadPiece = false;
     for (int id = 0; id < m_nKomaNum; ++id) {
         const CKoma& k = m_Koma[id];
         if (k.m_nKind == kKing && !k.OnBoard()) {
@@ -159,6 +160,10 @@ bool CBoard::ExtraChecks(std::string& error) const {
         // Rows counted from the owner's far edge: 0 is the last rank.
         const int row = k.m_nOwner == 0 ? RankRow(k.m_nPos) : 8 - RankRow(k.m_nPos);
         if (((k.m_nKind == kPawn || k.m_nKind == kLance) && row == 0) || (k.m_nKind == kKnight && row <= 1)) {
+            if (allowDeadPieces) {
+                deadPiece = true;
+                continue;
+            }
             error = "行き所のない駒があります\r\n";
             return false;
         }
@@ -174,12 +179,26 @@ bool CBoard::ExtraChecks(std::string& error) const {
     return true;
 }
 
-int CBoard::SetupChecked() {
-    if (!SetupCore()) return 0;
+int CBoard::SetupChecked(SetupRule rule) {
+    const bool composed = rule == SetupRule::AllowComposed;
+    if (!SetupCore(composed)) return 0;
     std::string error;
-    if (!ExtraChecks(error)) {
+    bool deadPiece = false;
+    if (!ExtraChecks(error, composed, deadPiece)) {
         OutputError(error);
         return 0;
+    }
+    bool twoPawns = false;
+    for (const auto& side : m_nFuFile) {
+        for (uint8_t count : side) twoPawns |= count > 1;
+    }
+    if (twoPawns || deadPiece) {
+        const char* what = twoPawns && deadPiece ? "二歩と行き所のない駒"
+                           : twoPawns            ? "二歩"
+                                                 : "行き所のない駒";
+        Output(
+            std::string("警告：実戦では現れない局面です（") + what + "）。指し手は通常のルールで扱います\r\n",
+            colour::kDarkRed);
     }
     return 1;
 }

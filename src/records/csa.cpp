@@ -64,7 +64,7 @@ public:
         b.m_nSide = side;
         b.m_nTesuu = 0;
         b.m_bHirateStart = 0;
-        if (!b.SetupChecked()) return Fail("局面として正しくない");
+        if (!b.SetupChecked(SetupRule::AllowComposed)) return Fail("局面として正しくない");
         return true;
     }
 
@@ -299,7 +299,7 @@ private:
         auto board = std::make_unique<CBoard>(m_b.Rec().m_StartBoard);
         board->m_nSide = side;
         board->m_bHirateStart = 0;
-        if (!board->SetupChecked()) {
+        if (!board->SetupChecked(SetupRule::AllowComposed)) {
             OutputError("初期盤面エラー\r\n");
             return false;
         }

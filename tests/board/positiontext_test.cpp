@@ -7,7 +7,9 @@
 #include <string>
 
 #include "board/handicap.h"
+#include "board/legalmoves.h"
 #include "board/movetemplate.h"
+#include "board/notation.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
 #include "support/random_position.h"
@@ -179,11 +181,6 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
     const size_t row2 = eight.find("|二\r\n");
     const size_t row2Start = eight.rfind("\r\n", row2) + 2;
     eight.erase(row2Start, row2 + std::string("|二\r\n").size() - row2Start);
-    const char* const twoPawns[9] = {kKingsOnly[0], kKingsOnly[1],
-                                     kKingsOnly[2], " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
-                                     kKingsOnly[4], " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
-                                     kKingsOnly[6], kKingsOnly[7],
-                                     kKingsOnly[8]};
     const char* const unknown[9] = {kKingsOnly[0], " ・ ・ 猫 ・ ・ ・ ・ ・ ・",
                                     kKingsOnly[2], kKingsOnly[3],
                                     kKingsOnly[4], kKingsOnly[5],
@@ -210,7 +207,6 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
         {eight, "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
         {noGoteHand, "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
         {Diagram("後手の持駒：なし", "先手の持駒：なし", unknown), "盤面で駒が未定義\r\n"},
-        {Diagram("後手の持駒：なし", "先手の持駒：なし", twoPawns), "二歩です\r\n"},
         {Diagram("後手の持駒：なし", "先手の持駒：歩十九", kKingsOnly), "駒数に誤りがあります\r\n"},
         {Diagram("後手の持駒：なし", "先手の持駒：なし", kKingsOnly)
              .replace(0, 0, std::string(1024, '#') + "\r\n"),
@@ -232,6 +228,41 @@ TEST(PositionText, RefusedDiagramsWriteOneLineAndChangeNothing) {
         EXPECT_EQ(b->m_nHash, hash);
         EXPECT_EQ(b->m_nSide, 1);
     }
+}
+
+// Problem collections hold positions no game reaches; they read with one warning line, and the
+// pawn rule still counts every pawn on the file after one of two is taken.
+TEST(PositionText, ComposedDiagramsReadWithOneWarningAndMovesKeepTheRules) {
+    const char* const rows[9] = {" ・ ・ ・ ・v玉 ・ ・ ・ 歩",
+                                 kKingsOnly[1],
+                                 " ・ ・ ・ ・v金 ・ ・ ・ ・",
+                                 " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
+                                 kKingsOnly[4],
+                                 " ・ ・ ・ ・ 歩 ・ ・ ・ ・",
+                                 kKingsOnly[6],
+                                 kKingsOnly[7],
+                                 kKingsOnly[8]};
+    auto b = std::make_unique<CBoard>();
+    COutputCapture capture;
+    ASSERT_EQ(BoardInit(*b, Diagram("後手の持駒：なし", "先手の持駒：歩一", rows, "後手番\r\n")), 1)
+        << capture.Text();
+    const auto runs = capture.Runs();
+    ASSERT_EQ(runs.size(), 1u) << capture.Text();
+    EXPECT_NE(runs[0].text.find("警告"), std::string::npos);
+    EXPECT_NE(runs[0].text.find("二歩と行き所のない駒"), std::string::npos);
+
+    CSST take;
+    ASSERT_EQ(ReadCSAMove("-5354KI", *b, take), CsaReadResult::kOk);
+    b->Move(take);
+    CSSTList600 moves;
+    GenerateLegalMoves(*b, moves);
+    int fileFiveDrops = 0, otherDrops = 0;
+    for (const CSST& m : moves) {
+        if (!m.IsDrop()) continue;
+        (FileColumn(m.m_nAfterPos) == FileColumn(Sq(5, 5)) ? fileFiveDrops : otherDrops)++;
+    }
+    EXPECT_EQ(fileFiveDrops, 0);
+    EXPECT_GT(otherDrops, 0);
 }
 
 // Damaged texts (bytes changed, cut out or repeated) are either read as some sound position or

@@ -77,11 +77,14 @@ TEST(CsaRead, PositionLinesWithSquaresHandsAndAll) {
     auto kept = NewGameRecord();
     std::string tooMany = "P-11OU\nP+";
     for (int i = 0; i < 19; ++i) tooMany += "00FU";
-    for (const std::string& bad :
-         {std::string("P1-OU\nP-91KI\n+\n"), tooMany + "\n+\n", std::string("P1-XX\n+\n"),
-          std::string("P+5a\n+\n"), std::string("P+11FU\nP-51OU\n+\n")}) {
+    for (const std::string& bad : {std::string("P1-OU\nP-91KI\n+\n"), tooMany + "\n+\n",
+                                   std::string("P1-XX\n+\n"), std::string("P+5a\n+\n")}) {
         EXPECT_FALSE(ReadCsa(bad, *kept)) << bad;
     }
+    // A pawn that can never move is a problem collection's position: read with a warning.
+    COutputCapture warned;
+    EXPECT_TRUE(ReadCsa("P+11FU\nP-51OU\n+\n", *kept));
+    EXPECT_TRUE(warned.Contains("警告：実戦では現れない局面です（行き所のない駒）"));
 }
 
 TEST(CsaRead, GameEndStatementsOfVersion22) {

@@ -1,0 +1,159 @@
+// marovan-cli game: one engine-against-engine game through the game controller, with the console as
+// its screen. Prints the move-list rows as they are made and ends with "result W PLIES CODE".
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gameengine.h"
+#include "app/gameui.h"
+#include "app/linkprovider.h"
+#include "app/marovandoc.h"
+#include "app/marovanview.h"
+#include "board/positiontext.h"
+#include "cli/command.h"
+#include "cli/searchsetup.h"
+#include "eval/param.h"
+#include "platform/datafolder.h"
+#include "platform/scheduler.h"
+#include "platform/uiqueue.h"
+
+namespace marovan::cli {
+
+namespace {
+
+const char* const kUsage =
+    "usage: marovan-cli game --black L --white L [--sfen SFEN] [--kif FILE] [--hash MB] [--data DIR]\n"
+    "  one game between two engine levels (1..33, 36, 37); the move list as it is played, then\n"
+    "  'result W PLIES CODE' (winner 0 先手, 1 後手, -1 none; moves played; the ending record's code)\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+// The console as the game's screen: rows are printed as they come, questions answered yes.
+class CConsoleGameUi : public IGameUi {
+public:
+    explicit CConsoleGameUi(const CGameConditions& conditions) : m_Conditions(conditions) {}
+    void SetView(const CMarovanView* view) { m_pView = view; }
+
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool AskYesNo(const std::string&) override { return true; }
+    void ShowGameResult(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    std::optional<CGameConditions> AskNewGame(const CGameConditions&, bool) override { return m_Conditions; }
+    std::optional<std::string> AskOpenPath() override { return std::nullopt; }
+    std::optional<std::string> AskSavePath(const std::string&) override { return std::nullopt; }
+    bool WriteClipboard(const std::string&) override { return false; }
+    std::optional<std::string> ReadClipboard() override { return std::nullopt; }
+    void SetTitle(const std::string&) override {}
+    void Redraw() override {}
+    void MoveListChanged() override {
+        if (m_pView == nullptr) return;
+        const auto& rows = m_pView->MoveListRows();
+        if (rows.size() < m_nPrinted) m_nPrinted = rows.size();  // taken back
+        for (; m_nPrinted < rows.size(); ++m_nPrinted) {
+            if (m_nPrinted > 0) std::printf("%s\n", RowText(rows[m_nPrinted]).c_str());
+        }
+        std::fflush(stdout);
+    }
+    void CommentBoxChanged() override {}
+    void GraphChanged() override {}
+    void PlayPieceSound(int) override {}
+    void ShowOutputWindow() override {}
+
+private:
+    CGameConditions m_Conditions;
+    const CMarovanView* m_pView = nullptr;
+    size_t m_nPrinted = 1;
+};
+
+// Engines only: no serial port, library or network.
+class CNoLinks : public ILinkProvider {
+public:
+    std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
+    bool LibraryAvailable() const override { return false; }
+    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
+    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions&) override { return nullptr; }
+    std::unique_ptr<ILineLink> Listen(int) override { return nullptr; }
+};
+
+int Game(const std::vector<std::string>& args) {
+    CSearchSetupArgs setup;
+    int level[2] = {0, 0};
+    std::string kif;
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool bad = false;
+        if (TakeSetupOption(args, i, setup, bad)) {
+            if (bad) return Usage();
+            continue;
+        }
+        const bool black = args[i] == "--black", white = args[i] == "--white";
+        if ((black || white) && i + 1 < args.size()) {
+            int& l = level[black ? 0 : 1];
+            if (!ReadInt(args[++i], 1, 37, l) || !IsOfferedLevel(l)) {
+                std::fprintf(stderr, "marovan-cli: a level must be 1..33, 36 or 37\n");
+                return kExitUsage;
+            }
+        } else if (!TakeValue(args, i, "--kif", kif)) {
+            return Usage();
+        }
+    }
+    if (level[0] == 0 || level[1] == 0 || !setup.m_Moves.empty()) return Usage();
+
+    CGameConditions conditions;
+    for (int side = 0; side < 2; ++side) {
+        conditions.m_nPlayer[side] = PlayerKind::Engine;
+        conditions.m_nLevel[side] = level[side];
+    }
+    // Repeatable games: no randomness, no book.
+    conditions.m_bRandom = false;
+    conditions.m_bUseBook = false;
+    conditions.m_nStartIdx = 0;
+
+    auto doc = std::make_unique<CMarovanDoc>();
+    if (setup.m_bHaveSfen) {
+        auto start = std::make_unique<CBoard>();
+        if (!SetUpStart(setup, *start)) return kExitRefused;
+        doc->m_Cond = conditions;
+        if (!doc->InitDiagram(GetBoardDiagram(*start, false))) return kExitRefused;
+        conditions.m_nStartIdx = -1;  // go on from the position shown
+    }
+
+    auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
+    params->Load();
+    CManualUiQueue queue;
+    CSearchThreadConfig config;
+    config.m_nHashMB = setup.m_nHashMB;
+    CSearchThread thread(params.get(), config, &queue);
+    CThinkDriverEngine engine(thread);
+    CVirtualScheduler noTimers;  // the console shows no clocks
+    CConsoleGameUi ui(conditions);
+    CNoLinks links;
+    CMarovanView view(*doc, CViewServices{ui, queue, noTimers, engine, links, nullptr, {}});
+    ui.SetView(&view);
+
+    view.NewGame();
+    queue.pumpUntil([&view] { return view.State() == GameState::NoGame; }, std::chrono::hours(24));
+    if (!kif.empty()) {
+        std::string error;
+        if (!doc->SaveFile(kif, &error)) {
+            std::fprintf(stderr, "marovan-cli game: %s\n", error.c_str());
+            return kExitRefused;
+        }
+    }
+    const CSST* end = doc->Record().EndRecord();
+    std::printf("result %d %d %d\n", doc->m_nWinner, doc->Record().PlayedMoveCount(),
+                end ? end->m_nStatus : 0);
+    return kExitOk;
+}
+
+CliCommand reg("game",
+               "game --black L --white L [--sfen SFEN] [--kif FILE] [--hash MB] [--data DIR]   "
+               "play one engine-against-engine game",
+               &Game);
+
+}  // namespace
+
+}  // namespace marovan::cli

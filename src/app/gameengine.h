@@ -1,0 +1,41 @@
+#pragma once
+// What the game flow needs of the think driver. CThinkDriverEngine puts the program's CSearchThread
+// behind it; tests put a scripted engine there.
+#include <functional>
+
+#include "search/searchresult.h"
+#include "search/searchthread.h"
+
+namespace marovan {
+
+class IGameEngine {
+public:
+    virtual ~IGameEngine() = default;
+    // Starts a search; `done` runs on the UI thread with the outcome (0 a move, -1 no legal move,
+    // -2 every move loses). False when the request is refused.
+    virtual bool Start(const CSearchRequest& request, std::function<void(int outcome)> done) = 0;
+    // Ends the running search. A result announced just before may still reach its `done` later: the
+    // caller tells such a late result apart.
+    virtual void Stop() = 0;
+    virtual bool IsThinking() const = 0;
+    virtual CSearchResult Result() const = 0;
+    virtual CSearchStatus Status() const = 0;
+    // Empties the two normal-search tables and the evaluation cache (a new game, an answer).
+    virtual void ClearTables() = 0;
+};
+
+class CThinkDriverEngine : public IGameEngine {
+public:
+    explicit CThinkDriverEngine(CSearchThread& thread) : m_Thread(thread) {}
+    bool Start(const CSearchRequest& request, std::function<void(int outcome)> done) override;
+    void Stop() override { m_Thread.Stop(); }
+    bool IsThinking() const override { return m_Thread.IsThinking(); }
+    CSearchResult Result() const override { return m_Thread.Result(); }
+    CSearchStatus Status() const override { return m_Thread.Status(); }
+    void ClearTables() override;
+
+private:
+    CSearchThread& m_Thread;
+};
+
+}  // namespace marovan

@@ -1,0 +1,24 @@
+#pragma once
+// Where the game gets its line links: serial ports, the external thinking library and the network.
+// Each opener reports its own failure in the output window and returns null.
+#include <memory>
+
+#include "platform/linelink.h"
+
+namespace marovan {
+
+struct CGameConditions;
+
+class ILinkProvider {
+public:
+    virtual ~ILinkProvider() = default;
+    virtual std::unique_ptr<ILineLink> OpenSerial(int port) = 0;
+    // Whether the external library was found at start-up.
+    virtual bool LibraryAvailable() const = 0;
+    virtual std::unique_ptr<ILineLink> OpenLibrary() = 0;
+    // The network: as a client of the server in the conditions, or listening as the server.
+    virtual std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& conditions) = 0;
+    virtual std::unique_ptr<ILineLink> Listen(int port) = 0;
+};
+
+}  // namespace marovan
