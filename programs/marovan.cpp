@@ -8,7 +8,6 @@
 #include "marovan/desktop.h"
 #include "marovan/options.h"
 #include "marovan/screenshot.h"
-#include "marovan/startposition.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
 
@@ -36,22 +35,16 @@ int main(int argc, char** argv) {
     }
     if (options.m_Mode == COptions::Mode::kScreenshot) TheInfoWindow().SetCommandLineMode(true);
     CDesktop desktop(DataFolder(options.m_strDataDir));
-    CBoardViewState state;
-    std::vector<std::string> rows;
-    if (!BuildViewState(options.m_strSfen, options.m_moves, options.m_bFlip, state, rows)) return 1;
-    desktop.View()->SetState(state);
-    desktop.View()->SetMoveRows(rows);
-    desktop.View()->SelectMoveRow(static_cast<int>(rows.size()) - 1);
     if (options.m_Mode == COptions::Mode::kScreenshot) {
-        desktop.m_pFrame->show();
-        if (!SaveScreenshot(desktop, options.m_strTarget, options.m_strQuestion, error)) {
+        if (!desktop.ShowPosition(options.m_strSfen, options.m_moves, options.m_bFlip)) return 1;
+        desktop.Frame().show();
+        if (!SaveScreenshot(desktop.Frame(), options.m_strTarget, options.m_strQuestion, error)) {
             std::fprintf(stderr, "marovan: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
     desktop.Show();
-    if (!options.m_strRecordFile.empty())
-        Output("コマンドラインオプション:[" + options.m_strRecordFile + "]\r\n");
+    if (!options.m_strRecordFile.empty()) desktop.OpenRecord(options.m_strRecordFile);
     return app.exec();
 }

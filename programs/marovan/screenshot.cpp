@@ -7,9 +7,8 @@
 
 namespace marovan::desktop {
 
-bool SaveScreenshot(CDesktop& desktop, const std::filesystem::path& file, const std::string& question,
+bool SaveScreenshot(CMainFrame& frame, const std::filesystem::path& file, const std::string& question,
                     std::string& error) {
-    CMainFrame& frame = *desktop.m_pFrame;
     // Whatever the (virtual) screen, the picture shows the window at its own size.
     frame.resize(frame.NominalSize());
     QApplication::processEvents();

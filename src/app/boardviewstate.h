@@ -14,12 +14,12 @@ struct CBoardViewState {
     uint8_t m_nCell[9][9];
     int m_nHand[2][kKindNum] = {};
     bool m_bFlipped = false;
-    // Labels 下手/上手 in place of 先手/後手 (a handicap or problem game).
-    bool m_bHandicapLabels = false;
+    // Above the bottom-right hand and below the top-left one.
+    std::string m_strBottomLabel = "▲先手";
+    std::string m_strTopLabel = "▽後手";
     // Padded square index of the last move's destination, or -1.
     int m_nLastMoveSquare = -1;
     int m_nGameState = 7;
-    bool m_bHumanToMove = false;
     // The pick of state 5: a board piece at (column, row), or a hand piece of kind 1..7 of a side.
     int m_nPickedColumn = -1;
     int m_nPickedRow = -1;

@@ -24,11 +24,6 @@ int BottomSide(const CBoardViewState& state) { return state.m_bFlipped ? 1 : 0; 
 
 }  // namespace
 
-CPlayerLabels PlayerLabels(bool flipped, bool handicap) {
-    if (flipped) return handicap ? CPlayerLabels{"△上手", "▼下手"} : CPlayerLabels{"△後手", "▼先手"};
-    return handicap ? CPlayerLabels{"▲下手", "▽上手"} : CPlayerLabels{"▲先手", "▽後手"};
-}
-
 QImage CBoardRenderer::Sprite(uint8_t code, bool upsideDown) const {
     if (m_Images.m_Sheet.isNull()) return {};
     return m_Images.m_Sheet.copy(SpriteCell(SpriteIndex(code, upsideDown)));
@@ -142,9 +137,8 @@ void CBoardRenderer::PaintLabels(QPainter& p, const CBoardViewState& state,
         DrawTextAt(p, 92 + i * 60 + 30 - 4, 4, Text(kFiles[k]));
         DrawTextAt(p, 637, 20 + i * 64 + 32 - 8, Text(kRanks[k]));
     }
-    const CPlayerLabels labels = PlayerLabels(state.m_bFlipped, state.m_bHandicapLabels);
-    DrawTextAt(p, 680, 147 - layout.S(16), Text(labels.bottom));
-    DrawTextAt(p, 26, 472, Text(labels.top));
+    DrawTextAt(p, 680, 147 - layout.S(16), QString::fromStdString(state.m_strBottomLabel));
+    DrawTextAt(p, 26, 472, QString::fromStdString(state.m_strTopLabel));
 }
 
 void CBoardRenderer::PaintPick(QPainter& p, const CBoardViewState& state) const {

@@ -21,13 +21,6 @@ inline constexpr QRgb kBoard = qRgb(235, 196, 138);  // also what stands in for 
 inline constexpr int kBoardCompositionWidth = 541;
 inline constexpr int kBoardCompositionHeight = 577;
 
-// The labels above the bottom-right hand and below the top-left one.
-struct CPlayerLabels {
-    const char* bottom;
-    const char* top;
-};
-CPlayerLabels PlayerLabels(bool flipped, bool handicap);
-
 class CBoardRenderer {
 public:
     explicit CBoardRenderer(CBoardImages images) : m_Images(std::move(images)) {}

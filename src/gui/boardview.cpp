@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kDragWidth = 64;
 constexpr int kDragHeight = 68;
-constexpr int kTickMs = 500;
-constexpr int kKeepAliveTicks = 1200;  // about ten minutes
 
 }  // namespace
 
@@ -34,7 +32,13 @@ CBoardView::CBoardView(CBoardImages images, QWidget* parent)
     connect(m_pMoveList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_bSelectingRow && row >= 0 && m_pInput) m_pInput->MoveListSelected(row);
     });
-    connect(&m_Timer, &QTimer::timeout, this, &CBoardView::OnTick);
+    // Only the user's edits go on; the box also reports the texts the program puts in.
+    connect(m_pComment, &QPlainTextEdit::textChanged, this, [this] {
+        const std::string text = CommentText();
+        if (text == m_LastComment) return;
+        m_LastComment = text;
+        if (m_pInput) m_pInput->CommentEdited(text);
+    });
     SetMoveRows({});
 }
 
@@ -79,6 +83,8 @@ void CBoardView::SelectMoveRow(int row) {
 std::string CBoardView::CommentText() const { return m_pComment->toPlainText().toStdString(); }
 
 void CBoardView::SetCommentText(const std::string& text) {
+    if (text == CommentText()) return;  // keeps the cursor where the user is typing
+    m_LastComment = text;
     m_pComment->setPlainText(QString::fromStdString(text));
 }
 
@@ -106,47 +112,27 @@ void CBoardView::resizeEvent(QResizeEvent*) {
 }
 
 void CBoardView::showEvent(QShowEvent*) {
-    if (m_Timer.isActive()) return;
+    if (m_bShown) return;
+    m_bShown = true;
     Output("dpi_x:" + std::to_string(logicalDpiX()) + " dpi_y:" + std::to_string(logicalDpiY()) + "\r\n");
-    m_Timer.start(kTickMs);
-}
-
-void CBoardView::OnTick() {
-    bool keepAlive = false;
-    if (++m_nTicks > kKeepAliveTicks) {
-        m_nTicks = 0;
-        keepAlive = true;
-    }
-    if (m_pInput) m_pInput->TimerTick(keepAlive);
 }
 
 void CBoardView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    m_bButtonDown = true;
-    m_PressPoint = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_pInput) m_pInput->LeftButtonDown(at.x(), at.y());
 }
 
 void CBoardView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (m_State.HasPick()) {
-        DragTo(at - QPoint(m_State.m_nGrabX, m_State.m_nGrabY));
-        return;
-    }
-    const int state = m_State.m_nGameState;
-    const bool waiting = state == 4 || (state == 6 && m_State.m_bHumanToMove);
-    const QPoint moved = at - m_PressPoint;
-    // Leaving the press point with the button held picks the piece up: a drag-and-drop begins.
-    if (m_bButtonDown && waiting && (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2) && m_pInput) {
-        m_pInput->LeftButtonClick(at.x(), at.y());
-    }
+    if (m_pInput) m_pInput->MouseMove(at.x(), at.y());  // may pick a piece up
+    if (m_State.HasPick()) DragTo(at - QPoint(m_State.m_nGrabX, m_State.m_nGrabY));
 }
 
 void CBoardView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        m_bButtonDown = false;
         EndDrag();
-        if (m_pInput) m_pInput->LeftButtonClick(at.x(), at.y());
+        if (m_pInput) m_pInput->LeftButtonUp(at.x(), at.y());
     } else if (event->button() == Qt::RightButton) {
         EndDrag();
         if (m_pInput) m_pInput->RightButtonUp();
@@ -154,10 +140,8 @@ void CBoardView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CBoardView::wheelEvent(QWheelEvent* event) {
-    const int state = m_State.m_nGameState;
     const int delta = event->angleDelta().y();
-    if ((state != 6 && state != 7) || delta == 0 || !m_pInput) return;
-    m_pInput->Wheel(delta < 0 ? 1 : -1);
+    if (delta != 0 && m_pInput) m_pInput->Wheel(delta < 0);
 }
 
 void CBoardView::DragTo(QPoint corner) {

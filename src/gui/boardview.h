@@ -1,11 +1,10 @@
 #pragma once
 // The board window's client area: draws a CBoardViewState through CBoardRenderer into a window-sized
 // image, drags the picked piece over it, holds the move list and the comment box, and hands mouse,
-// wheel, list and timer events to an IBoardViewInput.
+// wheel, list and comment events to an IBoardViewInput.
 #include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -58,7 +57,6 @@ private:
     void Redraw();
     void DragTo(QPoint cursor);
     void EndDrag();
-    void OnTick();
 
     CBoardLayout m_Layout;
     CBoardRenderer m_Renderer;
@@ -67,12 +65,9 @@ private:
     QImage m_Window;
     QListWidget* m_pMoveList;
     QPlainTextEdit* m_pComment;
-    QTimer m_Timer;
-    int m_nTicks = 0;
+    bool m_bShown = false;
     bool m_bSelectingRow = false;  // a row selected by the program, not the user
-    // Mouse.
-    bool m_bButtonDown = false;
-    QPoint m_PressPoint;
+    std::string m_LastComment;     // as the program last set it or the user last left it
     // Dragging: the background saved under the dragged piece and where.
     bool m_bDragging = false;
     QPoint m_DragCorner;

@@ -149,6 +149,8 @@ TEST_F(BoardRendererTest, FlippedBoardDrawsWhiteUprightBelowAndTurnsTheLabels) {
     CBoardViewState state = StateOf(kStartSFEN);
     const QImage normal = Paint(state);
     state.m_bFlipped = true;
+    state.m_strBottomLabel = "△後手";
+    state.m_strTopLabel = "▼先手";
     const QImage flipped = Paint(state);
     // White's king (5一) stands upright at the bottom, 2 px lower; Black's king turned at the top.
     EXPECT_TRUE(ShowsCell(flipped, 92 + 4 * 60, 20 + 8 * 64 + 2, 0));
@@ -161,23 +163,6 @@ TEST_F(BoardRendererTest, FlippedBoardDrawsWhiteUprightBelowAndTurnsTheLabels) {
     EXPECT_TRUE(differs({637, 20, 30, 576}));  // ranks
     EXPECT_TRUE(differs({660, 120, 76, 26}));  // bottom label
     EXPECT_TRUE(differs({6, 470, 76, 30}));    // top label
-}
-
-TEST(PlayerLabelsTest, LabelsFollowFlipAndHandicap) {
-    struct Case {
-        bool flipped, handicap;
-        const char *bottom, *top;
-    } cases[] = {
-        {false, false, "▲先手", "▽後手"},
-        {true, false, "△後手", "▼先手"},
-        {false, true, "▲下手", "▽上手"},
-        {true, true, "△上手", "▼下手"},
-    };
-    for (const Case& c : cases) {
-        const CPlayerLabels labels = PlayerLabels(c.flipped, c.handicap);
-        EXPECT_STREQ(labels.bottom, c.bottom);
-        EXPECT_STREQ(labels.top, c.top);
-    }
 }
 
 // Columns 56..75 of the pawn row of the bottom-right hand: where a count is written.
