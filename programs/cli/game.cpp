@@ -69,16 +69,6 @@ private:
     size_t m_nPrinted = 1;
 };
 
-// Engines only: no serial port, library or network.
-class CNoLinks : public ILinkProvider {
-public:
-    std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
-    bool LibraryAvailable() const override { return false; }
-    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
-    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions&) override { return nullptr; }
-    std::unique_ptr<ILineLink> Listen(int) override { return nullptr; }
-};
-
 int Game(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;
     int level[2] = {0, 0};

@@ -21,4 +21,14 @@ public:
     virtual std::unique_ptr<ILineLink> Listen(int port) = 0;
 };
 
+// No serial port, library or network: engines and the human only.
+class CNoLinks : public ILinkProvider {
+public:
+    std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
+    bool LibraryAvailable() const override { return false; }
+    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
+    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions&) override { return nullptr; }
+    std::unique_ptr<ILineLink> Listen(int) override { return nullptr; }
+};
+
 }  // namespace marovan

@@ -1,0 +1,50 @@
+// marovan: the desktop program.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/datagenerator.h"
+#include "marovan/desktop.h"
+#include "marovan/options.h"
+#include "marovan/screenshot.h"
+#include "platform/datafolder.h"
+#include "platform/infowindow.h"
+
+using namespace marovan;
+using namespace marovan::desktop;
+
+int main(int argc, char** argv) {
+    COptions options;
+    std::string error;
+    if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "marovan: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
+    // Drawing data and screenshots need no display.
+    if (options.m_Mode != COptions::Mode::kWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    if (options.m_Mode == COptions::Mode::kGenerateData) {
+        if (!GenerateData(options.m_strTarget, error)) {
+            std::fprintf(stderr, "marovan: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (options.m_Mode == COptions::Mode::kScreenshot) TheInfoWindow().SetCommandLineMode(true);
+    CDesktop desktop(DataFolder(options.m_strDataDir));
+    if (options.m_Mode == COptions::Mode::kScreenshot) {
+        if (!desktop.ShowPosition(options.m_strSfen, options.m_moves, options.m_bFlip)) return 1;
+        desktop.Frame().show();
+        if (!SaveScreenshot(desktop.Frame(), options.m_strTarget, options.m_strQuestion, error)) {
+            std::fprintf(stderr, "marovan: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    desktop.Show();
+    if (!options.m_strRecordFile.empty()) desktop.OpenRecord(options.m_strRecordFile);
+    return app.exec();
+}

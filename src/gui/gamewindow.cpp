@@ -1,0 +1,302 @@
+#include "gui/gamewindow.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "gui/boardview.h"
+#include "gui/evalgraph.h"
+#include "gui/komaoto.h"
+#include "gui/mainframe.h"
+#include "gui/menutable.h"
+#include "gui/outputwindow.h"
+
+namespace marovan {
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The game commands of the menus and their navigation steps.
+struct CNavCommand {
+    int id, step;
+    bool forward;
+};
+constexpr CNavCommand kNavCommands[] = {
+    {cmd::kToStart, kNavFirst, false}, {cmd::kBack10, -10, false},  {cmd::kBack1, -1, false},
+    {cmd::kForward1, 1, true},         {cmd::kForward10, 10, true}, {cmd::kToEnd, kNavLast, true},
+};
+
+struct CCopyCommand {
+    int id;
+    CopyKind kind;
+};
+constexpr CCopyCommand kCopyCommands[] = {
+    {cmd::kCopyPosition, CopyKind::Diagram},
+    {32853, CopyKind::Sfen},
+    {32781, CopyKind::Kif},
+    {32833, CopyKind::Ki2},
+    {32834, CopyKind::Ki2NoComments},
+    {32802, CopyKind::Csa},
+};
+
+constexpr int kNewGame = 32797, kResign = 32787, kDeclare = 32814;
+constexpr int kAnswerNext = 32786, kAnswerMate = 32799, kAnswerNormal = 32800, kAnswerLv1 = 32847;
+
+QRect ScreenArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+}  // namespace
+
+CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound)
+    : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound) {}
+
+void CGameWindow::Attach(CMarovanView* view) {
+    m_pLogic = view;
+    m_View.SetInput(view ? this : nullptr);
+    m_Frame.SetTarget(view ? this : nullptr);
+    if (!view) return;
+    SetTitle(view->Title());
+    MoveListChanged();
+    CommentBoxChanged();
+    GraphChanged();
+    Redraw();
+}
+
+void CGameWindow::ShowMessage(const std::string& text) {
+    QMessageBox::information(&m_Frame, m_Frame.windowTitle(), Q(text));
+}
+
+bool CGameWindow::AskYesNo(const std::string& text) {
+    return QMessageBox::question(&m_Frame, m_Frame.windowTitle(), Q(text)) == QMessageBox::Yes;
+}
+
+// A result waits in a window of its own: the program goes on (the next game of a series, the engine).
+void CGameWindow::ShowGameResult(const std::string& text) {
+    auto* box =
+        new QMessageBox(QMessageBox::Information, m_Frame.windowTitle(), Q(text), QMessageBox::Ok, &m_Frame);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+// The new-game dialog is not built yet: a new game starts with the conditions of the settings.
+std::optional<CGameConditions> CGameWindow::AskNewGame(const CGameConditions& current, bool) {
+    return current;
+}
+
+std::optional<std::string> CGameWindow::AskOpenPath() {
+    const QString path = QFileDialog::getOpenFileName(&m_Frame, QString(), QString(),
+                                                      "KIF Files (*.kif *.ki2 *.csa *.kifu *.ki2u)");
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> CGameWindow::AskSavePath(const std::string& proposed) {
+    const QString path = QFileDialog::getSaveFileName(&m_Frame, QString(), Q(proposed), "KIF Files (*.kif)");
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+bool CGameWindow::WriteClipboard(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(Q(text));
+    return true;
+}
+
+std::optional<std::string> CGameWindow::ReadClipboard() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return std::nullopt;
+    return clipboard->text().toStdString();
+}
+
+void CGameWindow::SetTitle(const std::string& title) { m_Frame.setWindowTitle(Q(title)); }
+
+void CGameWindow::Redraw() {
+    if (!m_pLogic) return;
+    const CMarovanView& v = *m_pLogic;
+    CBoardViewState state;
+    state.SetPosition(v.Board());
+    state.m_bFlipped = v.Flipped();
+    state.m_strBottomLabel = v.BottomLabel();
+    state.m_strTopLabel = v.TopLabel();
+    state.m_nLastMoveSquare = v.LastMoveSquare();
+    state.m_nGameState = StateCode(v.State());
+    if (v.HasPick()) {
+        if (v.PickedHandKind() > 0) {
+            state.m_nPickedHandKind = v.PickedHandKind();
+            state.m_nPickedHandSide = v.Board().m_nSide;
+        } else {
+            state.m_nPickedColumn = v.PickedColumn();
+            state.m_nPickedRow = v.PickedRow();
+        }
+        state.m_nGrabX = v.GrabX();
+        state.m_nGrabY = v.GrabY();
+    }
+    const auto panel = v.PanelLines();
+    for (int i = 0; i < 6; ++i) state.m_strPanel[i] = panel[i];
+    m_View.SetState(state);
+    m_Frame.SetStatusText(v.StatusLine());
+    m_Frame.SetResultText(v.ResultPane());
+    m_Frame.UpdateCommands();
+}
+
+void CGameWindow::MoveListChanged() {
+    if (!m_pLogic) return;
+    m_View.SetMoveRows(m_pLogic->MoveListTexts());
+    m_View.SelectMoveRow(m_pLogic->SelectedRow());
+}
+
+void CGameWindow::CommentBoxChanged() {
+    if (m_pLogic) m_View.SetCommentText(m_pLogic->CommentBox());
+}
+
+void CGameWindow::GraphChanged() {
+    if (!m_pLogic) return;
+    const CMarovanDoc& doc = m_pLogic->Doc();
+    std::vector<int> values(doc.MoveCount() + 1);
+    for (int ply = 0; ply < static_cast<int>(values.size()); ++ply) values[ply] = doc.Eval(ply);
+    m_Graph.SetHandicap(doc.HandicapRoles());
+    m_Graph.SetValues(values);
+}
+
+void CGameWindow::PlayPieceSound(int volume) { m_Sound.Play(volume); }
+
+void CGameWindow::ShowOutputWindow() {
+    if (!m_Output.isVisible()) m_Output.Toggle(m_Frame.frameGeometry(), ScreenArea());
+}
+
+void CGameWindow::OnCommand(int id) {
+    if (!m_pLogic || !IsCommandEnabled(id)) return;
+    CMarovanView& v = *m_pLogic;
+    for (const CNavCommand& nav : kNavCommands) {
+        if (nav.id == id) v.Navigate(nav.step, true);
+    }
+    for (const CCopyCommand& copy : kCopyCommands) {
+        if (copy.id == id) v.Copy(copy.kind);
+    }
+    switch (id) {
+        case kNewGame:
+            v.NewGame();
+            break;
+        case kResign:
+            v.Resign();
+            break;
+        case kDeclare:
+            v.Declare();
+            break;
+        case cmd::kResume:
+            v.Resume();
+            break;
+        case cmd::kStop:
+            v.Navigate(kNavStop, true);
+            break;
+        case kAnswerNext:
+            v.AnswerNextMove();
+            break;
+        case kAnswerMate:
+            v.AnswerMate();
+            break;
+        case kAnswerNormal:
+            v.AnswerNormal();
+            break;
+        case kAnswerLv1:
+            v.AnswerNormalLv1();
+            break;
+        case cmd::kRotate:
+            v.ToggleFlip();
+            break;
+        case cmd::kOpen:
+            v.OpenRecord();
+            break;
+        case cmd::kSave:
+            v.SaveRecord();
+            break;
+        case cmd::kPaste:
+            v.Paste();
+            break;
+        default:
+            break;
+    }
+    Redraw();
+}
+
+bool CGameWindow::IsCommandEnabled(int id) {
+    if (!m_pLogic) return false;
+    const CMarovanView& v = *m_pLogic;
+    for (const CNavCommand& nav : kNavCommands) {
+        if (nav.id == id) return nav.forward ? v.CanGoForward() : v.CanGoBack();
+    }
+    for (const CCopyCommand& copy : kCopyCommands) {
+        if (copy.id == id) return true;
+    }
+    switch (id) {
+        case kNewGame:
+        case cmd::kRotate:
+        case cmd::kOpen:
+        case cmd::kSave:
+        case cmd::kPaste:
+            return true;
+        case kResign:
+            return v.CanResign();
+        case kDeclare:
+            return v.CanDeclare();
+        case cmd::kResume:
+            return v.CanResume();
+        case cmd::kStop:
+            return v.CanStop();
+        case kAnswerNext:
+        case kAnswerMate:
+        case kAnswerNormal:
+        case kAnswerLv1:
+            return v.CanAnswer();
+        default:
+            return false;  // commands whose windows or links come later
+    }
+}
+
+bool CGameWindow::IsCommandChecked(int id) { return id == cmd::kRotate && m_pLogic && m_pLogic->Flipped(); }
+
+void CGameWindow::OnDropFiles(const std::vector<std::string>& paths) {
+    if (!m_pLogic) return;
+    m_pLogic->DropFiles(paths);
+    Redraw();
+}
+
+void CGameWindow::LeftButtonDown(int x, int y) { m_pLogic->LeftButtonDown(x, y); }
+
+void CGameWindow::MouseMove(int x, int y) {
+    // Only a pick (the press dragged away) changes what is shown.
+    const bool picked = m_pLogic->HasPick();
+    m_pLogic->MouseMove(x, y);
+    if (m_pLogic->HasPick() != picked) Redraw();
+}
+
+void CGameWindow::LeftButtonUp(int x, int y) {
+    m_pLogic->LeftButtonUp(x, y);
+    Redraw();
+}
+
+void CGameWindow::RightButtonUp() {
+    m_pLogic->RightButtonUp();
+    Redraw();
+}
+
+void CGameWindow::Wheel(bool towardsUser) {
+    m_pLogic->Wheel(towardsUser);
+    Redraw();
+}
+
+void CGameWindow::MoveListSelected(int row) {
+    m_pLogic->Navigate(kNavRowBase + row, true);
+    Redraw();
+}
+
+void CGameWindow::CommentEdited(const std::string& text) { m_pLogic->SetCommentBox(text); }
+
+}  // namespace marovan

@@ -1,0 +1,82 @@
+#include "gui/boardview.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "gui/qtapp.h"
+#include "platform/strformat.h"
+
+namespace marovan {
+namespace {
+
+class CRecordingInput : public IBoardViewInput {
+public:
+    void LeftButtonDown(int x, int y) override { m_events.push_back(Format("D%d,%d", x, y)); }
+    void MouseMove(int x, int y) override { m_events.push_back(Format("M%d,%d", x, y)); }
+    void LeftButtonUp(int x, int y) override { m_events.push_back(Format("U%d,%d", x, y)); }
+    void RightButtonUp() override { m_events.push_back("R"); }
+    void Wheel(bool towardsUser) override { m_events.push_back(towardsUser ? "W+" : "W-"); }
+    void MoveListSelected(int row) override { m_events.push_back(Format("S%d", row)); }
+    void CommentEdited(const std::string& text) override { m_events.push_back("C" + text); }
+    std::vector<std::string> m_events;
+};
+
+class BoardViewTest : public ::testing::Test {
+protected:
+    BoardViewTest() : m_View(CBoardImages::Load(test::SourceData(), "駒_１文字")) {
+        m_View.resize(1032, 705);
+        m_View.SetInput(&m_Input);
+    }
+    void SendMove(QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, m_View.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(&m_View, &event);
+    }
+    CRecordingInput m_Input;
+    CBoardView m_View;
+};
+
+TEST_F(BoardViewTest, MouseAndWheelReachTheLogicAsWindowPointsInOrder) {
+    QTest::mouseClick(&m_View, Qt::LeftButton, {}, QPoint(212, 404));
+    QTest::mousePress(&m_View, Qt::LeftButton, {}, QPoint(212, 404));
+    SendMove(QPoint(216, 404));
+    QTest::mouseRelease(&m_View, Qt::LeftButton, {}, QPoint(212, 340));
+    QTest::mouseClick(&m_View, Qt::RightButton, {}, QPoint(300, 300));
+    for (const int delta : {-120, 120}) {
+        QWheelEvent event(QPointF(300, 300), m_View.mapToGlobal(QPointF(300, 300)), {}, QPoint(0, delta),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m_View, &event);
+    }
+    EXPECT_EQ(m_Input.m_events, (std::vector<std::string>{"D212,404", "U212,404", "D212,404", "M216,404",
+                                                          "U212,340", "R", "W+", "W-"}));
+}
+
+TEST_F(BoardViewTest, ADraggedPieceFollowsTheCursorAndLeavesNothingBehind) {
+    CBoardViewState s = m_View.State();
+    s.m_nCell[8][4] = PieceCode(0, 0, kKing);
+    s.m_nGameState = 5;
+    s.m_nPickedColumn = 4;
+    s.m_nPickedRow = 8;
+    s.m_nGrabX = 30;
+    s.m_nGrabY = 32;
+    m_View.SetState(s);
+    const QImage before = m_View.Picture();
+    SendMove(QPoint(400, 300));
+    EXPECT_NE(m_View.Picture().copy(370, 268, 60, 64), before.copy(370, 268, 60, 64));
+    SendMove(QPoint(200, 200));
+    EXPECT_EQ(m_View.Picture().copy(370, 268, 64, 68), before.copy(370, 268, 64, 68));  // restored
+    EXPECT_NE(m_View.Picture().copy(170, 168, 60, 64), before.copy(170, 168, 60, 64));
+}
+
+TEST_F(BoardViewTest, OnlyTheUsersRowSelectionAndCommentEditsArePassedOn) {
+    m_View.SetMoveRows({"  0 開始局面", "  1 ▲７六歩(77)   1 00:01"});
+    m_View.SelectMoveRow(1);
+    m_View.SetCommentText("定跡");
+    EXPECT_TRUE(m_Input.m_events.empty());
+    m_View.MoveList()->setCurrentRow(0);
+    m_View.CommentBox()->appendPlainText("x");
+    EXPECT_EQ(m_Input.m_events, (std::vector<std::string>{"S0", "C定跡\nx"}));
+}
+
+}  // namespace
+}  // namespace marovan
