@@ -97,6 +97,9 @@ public:
     void Copy(CopyKind kind);
     void Paste();
     void DropFiles(const std::vector<std::string>& paths);
+    // A new record from a board diagram (a pasted diagram, a changed position); false when the
+    // diagram does not read (nothing changes then).
+    bool StartRecordFrom(const std::string& diagram);
     // After a record named on the command line was read.
     void RefreshAfterLoad();
 
