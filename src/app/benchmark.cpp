@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/gameengine.h"
+#include "app/marovanview.h"
 #include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
@@ -61,6 +62,11 @@ int RunZaBench(IGameEngine& engine) {
     Output(BenchLine(oneFigure, threads, manyFigure) + "\r\n");
     Output("==========================================\r\n");
     return manyFigure;
+}
+
+int ZaBenchCommand(CMarovanView& view, IGameEngine& engine) {
+    view.Navigate(kNavStop, true);
+    return RunZaBench(engine);
 }
 
 }  // namespace marovan

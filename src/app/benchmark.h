@@ -9,6 +9,7 @@
 namespace marovan {
 
 class IGameEngine;
+class CMarovanView;
 
 // One benchmark search: a plain normal search of the position, synchronous. (The mate-solving search
 // a game move runs first is never split and would hide what the threads add.)
@@ -24,5 +25,8 @@ std::string BenchLine(int oneThread, int threads, int manyThreads);
 // The research command: writes its lines to the output window and returns the n-thread figure, or -1
 // when a search was stopped or refused.
 int RunZaBench(IGameEngine& engine);
+// The menu command: a game or analysis in progress is stopped first, since the benchmark takes the
+// engine.
+int ZaBenchCommand(CMarovanView& view, IGameEngine& engine);
 
 }  // namespace marovan

@@ -59,6 +59,7 @@ void CKifAnalysisForm::Start() {
 }
 
 void CKifAnalysisForm::Stop() {
+    if (!m_bRunning) return;
     m_Engine.Stop();
     // A result that reaches the dialog after this is not handed on.
     m_bComputing = false;

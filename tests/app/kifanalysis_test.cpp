@@ -273,5 +273,19 @@ TEST(ZaBench, MeasuresOneAndNThreads) {
     EXPECT_EQ(BenchLine(100, 2, 170), "【zaベンチ】 1スレッド:100  2スレッド:170");
 }
 
+// The menu command takes the engine from a game that is thinking: the game stops first.
+TEST(ZaBench, TheCommandStopsAThinkingGameFirst) {
+    GameHarness h;
+    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Engine, PlayerKind::Human);
+    h.view->NewGame();
+    h.Pump();
+    ASSERT_EQ(h.view->State(), GameState::EngineThinking);
+    ASSERT_TRUE(h.engine.IsThinking());
+    h.engine.m_Nps = [](int) { return uint64_t{250000}; };
+    EXPECT_EQ(ZaBenchCommand(*h.view, h.engine), 250);
+    EXPECT_EQ(h.view->State(), GameState::Stopped);
+    EXPECT_FALSE(h.engine.IsThinking());
+}
+
 }  // namespace
 }  // namespace marovan::test
