@@ -21,12 +21,12 @@ namespace {
 const char* const kStageName[3] = {"序盤", "終盤", "中盤"};
 
 // The moves the staged generator hands out with `restPoints` of depth, legal ones only.
-std::vector<CSST> StagedMoves(CBoard& board, int restPoints, int* extPoint = nullptr) {
+// At the root no extension points are spent yet.
+std::vector<CSST> StagedMoves(CBoard& board, int restPoints) {
     CSSTGenParam p;
     p.m_bInCheck = board.InCheck();
     p.m_nRestPoint = restPoints;
     p.m_nExtUnit = 15;
-    if (extPoint) *extPoint = p.m_nExtPoint;
     CSSTGen gen(board, p);
     std::vector<CSST> moves;
     for (CSST m = gen.Next(&board); m.IsValid(); m = gen.Next(&board)) {
@@ -130,14 +130,13 @@ std::string MovesByDepthText(const CBoard& shown) {
     CalcProgress(*board);
     std::string text;
     for (int depth = 1; depth <= 5; ++depth) {
-        int ext = 0;
         const int rest = 15 * depth;
-        const std::vector<CSST> moves = StagedMoves(*board, rest, &ext);
+        const std::vector<CSST> moves = StagedMoves(*board, rest);
         text += "深さによる指し手表示   [nGenPhase, nScore, nDeductPoint]\r\n";
         for (size_t i = 0; i < moves.size(); ++i)
             text += Format("%d:%s[%d,%d,%d] ", static_cast<int>(i + 1), GetString(moves[i]).c_str(),
                            moves[i].m_nGenPhase, moves[i].m_nScore, moves[i].m_nDeductPoint);
-        text += Format("\r\n深さ：%d  nExtPoint : %d  残りポイント：%d  指し手数:%d\r\n", depth, ext, rest,
+        text += Format("\r\n深さ：%d  nExtPoint : %d  残りポイント：%d  指し手数:%d\r\n", depth, 0, rest,
                        static_cast<int>(moves.size()));
     }
     return text;
