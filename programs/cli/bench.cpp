@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/benchmark.h"
 #include "board/sfen.h"
 #include "cli/command.h"
 #include "cli/searchsetup.h"
@@ -35,11 +36,6 @@ constexpr const char* kUsage =
     "  prints the milliseconds until the answer arrives and until Stop returns\n"
     "  --depth D: one thread, D iterations (1..30) and no time limit; prints 'bench depth D nodes N'\n";
 
-// The benchmark position: move 75, Black to move with a lance and a pawn in hand.
-constexpr const char* kBenchSfen =
-    "2pg3nl/1+R3bgk1/p1+P2pspp/1p3sp2/1n1P1l1N1/1S2PSPP1/PPNGBP2P/1KG1+r4/L1P6 b LP 75";
-constexpr int kBenchLevel = 24;
-constexpr double kBenchSeconds = 1.0;
 constexpr int kMaxBenchDepth = 30;
 
 int Usage() {
@@ -57,26 +53,18 @@ struct CBenchRun {
 
 // One search of the position on fresh tables, so that no run profits from an earlier one. With a
 // depth, the search has no clock and stops after that many iterations.
-CBenchRun RunOnce(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads,
-                  int hashMB, int depth = 0) {
+CBenchRun RunOnce(const CShogiParamManager* params, int threads, int hashMB, int depth = 0) {
     CBenchRun run;
     CSearchThreadConfig config;
     config.m_nThreads = threads;
     config.m_nHashMB = hashMB;
     auto engine = std::make_unique<CSearchThread>(params, config, nullptr);
-    CSearchRequest request;
-    // A plain normal search: the mate-solving search that a game move would run first is never
-    // split, and would hide what the threads add.
-    request.m_eRequest = RequestKind::kNormal;
-    request.m_pStart = start;
+    CSearchRequest request = BenchmarkRequest();
     if (depth > 0) {
         request.m_nLevel = kLevelNoLimit;
+        request.m_dTimeLimit = 0;
         request.m_nMaxIteration = depth;
-    } else {
-        request.m_nLevel = kBenchLevel;
-        request.m_dTimeLimit = kBenchSeconds;
     }
-    request.m_bSynchronous = true;
     const double cpu0 = ProcessCpuSeconds();
     if (!engine->Start(request)) return run;
     run.m_dCpuSeconds = ProcessCpuSeconds() - cpu0;
@@ -98,11 +86,10 @@ struct CBenchFigure {
     double m_dSeconds = 0;
 };
 
-bool Measure(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int repeat,
-             int hashMB, CBenchFigure& out) {
+bool Measure(const CShogiParamManager* params, int threads, int repeat, int hashMB, CBenchFigure& out) {
     double nodes = 0, seconds = 0, cpu = 0;
     for (int k = 0; k < repeat; ++k) {
-        const CBenchRun run = RunOnce(params, start, threads, hashMB);
+        const CBenchRun run = RunOnce(params, threads, hashMB);
         if (!run.m_bOk) return false;
         std::printf(
             "run threads %d nodes %llu time_ms %lld cpu_ms %lld nps %llu bestmove %s\n", threads,
@@ -123,8 +110,8 @@ bool Measure(const CShogiParamManager* params, const std::shared_ptr<CBoard>& st
 
 // A long search of the position, told after half a second to answer now (the time until its answer
 // reaches the queue) or to stop (the time until Stop returns).
-int Latency(const CShogiParamManager* params, const std::shared_ptr<CBoard>& start, int threads, int repeat,
-            int hashMB) {
+int Latency(const CShogiParamManager* params, const std::shared_ptr<const CBoard>& start, int threads,
+            int repeat, int hashMB) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     // A game move first runs the mate-solving search (half a second in, it is still there); a plain
@@ -222,14 +209,11 @@ int Bench(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
-    auto start = std::make_shared<CBoard>();
-    if (!ReadSFEN(*start, kBenchSfen)) return kExitRefused;
-    start->CommitMoves();
     auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
     params->Load();
-    if (latency) return Latency(params.get(), start, threads, repeat, setup.m_nHashMB);
+    if (latency) return Latency(params.get(), BenchmarkRequest().m_pStart, threads, repeat, setup.m_nHashMB);
     if (depth > 0) {
-        const CBenchRun run = RunOnce(params.get(), start, 1, setup.m_nHashMB, depth);
+        const CBenchRun run = RunOnce(params.get(), 1, setup.m_nHashMB, depth);
         if (!run.m_bOk) return kExitRefused;
         std::printf("bench depth %d nodes %llu bestmove %s time_ms %lld\n", depth, run.m_nNodes,
                     run.m_Best.c_str(), static_cast<long long>(run.m_dSeconds * 1000 + 0.5));
@@ -238,7 +222,7 @@ int Bench(const std::vector<std::string>& args) {
 
     std::printf("zaベンチ開始　=========================\n");
     CBenchFigure one;
-    if (!Measure(params.get(), start, 1, repeat, setup.m_nHashMB, one)) {
+    if (!Measure(params.get(), 1, repeat, setup.m_nHashMB, one)) {
         std::printf("zaベンチ 停止　=========================\n");
         return kExitRefused;
     }
@@ -246,7 +230,7 @@ int Bench(const std::vector<std::string>& args) {
                 static_cast<long long>(one.m_dCpuSeconds * 1000 + 0.5));
     CBenchFigure many = one;
     if (threads > 1) {
-        if (!Measure(params.get(), start, threads, repeat, setup.m_nHashMB, many)) {
+        if (!Measure(params.get(), threads, repeat, setup.m_nHashMB, many)) {
             std::printf("zaベンチ 停止　=========================\n");
             return kExitRefused;
         }
@@ -255,8 +239,7 @@ int Bench(const std::vector<std::string>& args) {
         std::printf("speedup %.2f\n", one.m_nNps > 0 ? static_cast<double>(many.m_nNps) / one.m_nNps : 0.0);
     }
     std::printf("\n==========================================\n");
-    std::printf("【zaベンチ】 1スレッド:%llu  %dスレッド:%llu\n", (one.m_nNps + 500) / 1000, threads,
-                (many.m_nNps + 500) / 1000);
+    std::printf("%s\n", BenchLine(BenchFigure(one.m_nNps), threads, BenchFigure(many.m_nNps)).c_str());
     std::printf("==========================================\n");
     std::printf("bench nodes %llu nps %llu threads %d\n", many.m_nNodes, many.m_nNps, threads);
     return kExitOk;

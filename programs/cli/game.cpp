@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "app/gameengine.h"
-#include "app/gameui.h"
-#include "app/linkprovider.h"
 #include "app/marovandoc.h"
 #include "app/marovanview.h"
 #include "board/positiontext.h"
 #include "cli/command.h"
+#include "cli/consolegame.h"
 #include "cli/searchsetup.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
@@ -32,42 +31,6 @@ int Usage() {
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
-
-// The console as the game's screen: rows are printed as they come, questions answered yes.
-class CConsoleGameUi : public IGameUi {
-public:
-    explicit CConsoleGameUi(const CGameConditions& conditions) : m_Conditions(conditions) {}
-    void SetView(const CMarovanView* view) { m_pView = view; }
-
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return true; }
-    void ShowGameResult(const std::string& text) override { std::printf("%s\n", text.c_str()); }
-    std::optional<CGameConditions> AskNewGame(const CGameConditions&, bool) override { return m_Conditions; }
-    std::optional<std::string> AskOpenPath() override { return std::nullopt; }
-    std::optional<std::string> AskSavePath(const std::string&) override { return std::nullopt; }
-    bool WriteClipboard(const std::string&) override { return false; }
-    std::optional<std::string> ReadClipboard() override { return std::nullopt; }
-    void SetTitle(const std::string&) override {}
-    void Redraw() override {}
-    void MoveListChanged() override {
-        if (m_pView == nullptr) return;
-        const auto& rows = m_pView->MoveListRows();
-        if (rows.size() < m_nPrinted) m_nPrinted = rows.size();  // taken back
-        for (; m_nPrinted < rows.size(); ++m_nPrinted) {
-            if (m_nPrinted > 0) std::printf("%s\n", RowText(rows[m_nPrinted]).c_str());
-        }
-        std::fflush(stdout);
-    }
-    void CommentBoxChanged() override {}
-    void GraphChanged() override {}
-    void PlayPieceSound(int) override {}
-    void ShowOutputWindow() override {}
-
-private:
-    CGameConditions m_Conditions;
-    const CMarovanView* m_pView = nullptr;
-    size_t m_nPrinted = 1;
-};
 
 int Game(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;

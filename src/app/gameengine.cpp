@@ -18,4 +18,16 @@ void CThinkDriverEngine::ClearTables() {
     tables.m_EvalTPT.Clear();
 }
 
+bool CThinkDriverEngine::SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) {
+    const int before = m_Thread.ThreadCount();
+    m_Thread.SetThreadCount(threads);
+    CSearchRequest r = request;
+    r.m_bSynchronous = true;
+    bool ok = m_Thread.Start(r);
+    result = m_Thread.Result();
+    m_Thread.SetThreadCount(before);
+    return ok && (result.m_eOutcome == SearchOutcome::kMove || result.m_eOutcome == SearchOutcome::kNoMove ||
+                  result.m_eOutcome == SearchOutcome::kAllLose);
+}
+
 }  // namespace marovan

@@ -22,6 +22,11 @@ public:
     virtual CSearchStatus Status() const = 0;
     // Empties the two normal-search tables and the evaluation cache (a new game, an answer).
     virtual void ClearTables() = 0;
+    // Searching threads of a game's search.
+    virtual int ThreadCount() const = 0;
+    // Searches in the caller's thread on `threads` threads (the benchmark) and puts the count back;
+    // false when the search was refused or stopped.
+    virtual bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) = 0;
 };
 
 class CThinkDriverEngine : public IGameEngine {
@@ -33,6 +38,8 @@ public:
     CSearchResult Result() const override { return m_Thread.Result(); }
     CSearchStatus Status() const override { return m_Thread.Status(); }
     void ClearTables() override;
+    int ThreadCount() const override { return m_Thread.ThreadCount(); }
+    bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) override;
 
 private:
     CSearchThread& m_Thread;

@@ -134,6 +134,10 @@ void CMarovanView::StopEngine() {
     ++m_nSearchSerial;  // a result already on its way is late from now on
 }
 
+void CMarovanView::EndAnalysisFirst() {
+    if (m_Doc.m_bAnalysing && m_EndAnalysis) m_EndAnalysis();
+}
+
 void CMarovanView::StartSideToMove() {
     switch (State()) {
         case GameState::EngineThinking:
@@ -609,6 +613,12 @@ void CMarovanView::OnNetworkReceived(const std::string& line) {
 
 void CMarovanView::Navigate(int step, bool storeComment) {
     if (step >= kNavRowBase && ServerGame(m_Doc)) return;
+    EndAnalysisFirst();
+    ShowStep(step, storeComment);
+}
+
+void CMarovanView::ShowStep(int step, bool storeComment) {
+    if (step >= kNavRowBase && ServerGame(m_Doc)) return;
     StopEngine();
     if (storeComment) m_Doc.SetComment(m_Doc.CurrentPly(), m_CommentBox);
     if (step == kNavStop && State() == GameState::NoGame) return;
@@ -639,6 +649,7 @@ void CMarovanView::Navigate(int step, bool storeComment) {
 
 void CMarovanView::Resume() {
     if (!CanResume()) return;
+    EndAnalysisFirst();
     if (State() == GameState::NoGame) {
         NewGame();
         return;
@@ -657,6 +668,7 @@ bool CMarovanView::StartAnswer(int level, double seconds, RequestKind kind) {
         OutputError("コンピュータの思考中は回答できません\r\n");
         return false;
     }
+    EndAnalysisFirst();
     m_S.ui.ShowOutputWindow();
     m_Doc.m_nAnswerLevel = level;
     m_Doc.m_dAnswerTimeLimit = seconds;

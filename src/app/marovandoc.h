@@ -113,7 +113,8 @@ public:
     CSST m_PredictSST;  // the opponent move the engine expects; invalid = none
     int m_nPredictCount = 0;
     int m_nPredictHits = 0;
-    bool m_bAnswer = false;  // the engine answers a question: its result is not played
+    bool m_bAnswer = false;     // the engine answers a question: its result is not played
+    bool m_bAnalysing = false;  // a game-record analysis runs
     int m_nAnswerLevel = 14;
     double m_dAnswerTimeLimit = 10.0;
 

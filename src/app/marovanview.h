@@ -77,7 +77,12 @@ public:
     void NewGame();
     void GameStart();
     void GameEnd();
+    // Ends a running game-record analysis first.
     void Navigate(int step, bool storeComment = true);
+    // The navigation itself, which the analysis uses to walk the record.
+    void ShowStep(int step, bool storeComment);
+    // Called before a command that changes the record or uses the engine while an analysis runs.
+    void SetAnalysisEnder(std::function<void()> end) { m_EndAnalysis = std::move(end); }
     void Resume();
     void Resign();
     void Declare();
@@ -94,6 +99,9 @@ public:
     void Copy(CopyKind kind);
     void Paste();
     void DropFiles(const std::vector<std::string>& paths);
+    // A new record from a board diagram (a pasted diagram, a changed position); false when the
+    // diagram does not read (nothing changes then).
+    bool StartRecordFrom(const std::string& diagram);
     // After a record named on the command line was read.
     void RefreshAfterLoad();
 
@@ -163,6 +171,10 @@ public:
     const std::string& CommentBox() const { return m_CommentBox; }
     // The user edited the comment box.
     void SetCommentBox(std::string text) { m_CommentBox = std::move(text); }
+    // The game sets the comment box.
+    void SetComment(std::string text);
+    // The evaluation and marks of one row (the analysis).
+    void SetRowNote(int ply, std::string eval, std::string marks);
     const std::string& Title() const { return m_Title; }
     const CSST& PredictSlot() const { return m_PredictSlot; }
 
@@ -173,6 +185,7 @@ private:
     // flow
     void StartSideToMove();
     void StopEngine();
+    void EndAnalysisFirst();
     int TurnSeconds() const;
     void RestartTurnTimer();
     bool RecordFull() const;
@@ -200,13 +213,13 @@ private:
     void UpdateStatusLine();
     void RebuildMoveList();
     void SelectRow(int row);
-    void SetComment(std::string text);
     void SetTitle(bool series = false);
     void AfterRecordLoaded(bool toLast);
 
     CMarovanDoc& m_Doc;
     CViewServices m_S;
     std::function<int64_t()> m_NowMs;
+    std::function<void()> m_EndAnalysis;
 
     int64_t m_nTurnStartMs = 0;
     CSST m_PredictSlot;

@@ -121,22 +121,27 @@ void CMarovanView::Paste() {
     m_Doc.m_Cond.m_Name[0].clear();
     m_Doc.m_Cond.m_Name[1].clear();
     Output("盤面の取り込みを開始します\r\n");
-    if (m_Doc.InitDiagram(text)) {
-        m_Doc.GoToPly(m_Doc.LastPly());
-        RebuildMoveList();
-        m_S.ui.GraphChanged();
-        SetComment("");
-        m_PendingComment.clear();
-        CalcProgress(m_Doc.Board(), true);
+    if (StartRecordFrom(text)) {
         Output("盤面の取り込み成功\r\n");
-        UpdateStatusLine();
-        m_S.ui.Redraw();
         return;
     }
     m_Doc.m_Cond = before;
     const std::string dashes = "---------------------------------------- \r\n";
     Output("クリップボードからのペースト失敗\r\n" + dashes + text + "\r\n" + dashes);
     m_S.ui.ShowMessage("盤面の取り込みに失敗しました\r\n\r\n" + text.substr(0, 1024));
+}
+
+bool CMarovanView::StartRecordFrom(const std::string& diagram) {
+    if (!m_Doc.InitDiagram(diagram)) return false;
+    m_Doc.GoToPly(m_Doc.LastPly());
+    RebuildMoveList();
+    m_S.ui.GraphChanged();
+    SetComment("");
+    m_PendingComment.clear();
+    CalcProgress(m_Doc.Board(), true);
+    UpdateStatusLine();
+    m_S.ui.Redraw();
+    return true;
 }
 
 void CMarovanView::DropFiles(const std::vector<std::string>& paths) {

@@ -127,7 +127,7 @@ void CSettings::Load() {
     m_bTcpChangeSide = ReadYesNo(ini, kTcp, "TCP_CHANGE_SIDE", false);
     LoadPassword(ini);
 
-    m_nKifAnalysisLevel = InRangeOr(ReadInt(ini, kKifAnalysis, "LEVEL", 7), 1, 10, 7);
+    m_nKifAnalysisLevel = InRangeOr(ReadInt(ini, kKifAnalysis, "LEVEL", 7), 1, 30, 7);
     m_nAnalysisTime = ReadInt(ini, kAnalysis, "TIME", 10);
     if (m_nAnalysisTime < 1) m_nAnalysisTime = 10;
 

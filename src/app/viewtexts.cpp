@@ -126,6 +126,13 @@ void CMarovanView::SelectRow(int row) {
     m_S.ui.MoveListChanged();
 }
 
+void CMarovanView::SetRowNote(int ply, std::string eval, std::string marks) {
+    if (ply <= 0 || ply >= static_cast<int>(m_Rows.size())) return;
+    m_Rows[ply].m_Eval = std::move(eval);
+    m_Rows[ply].m_Marks = std::move(marks);
+    m_S.ui.MoveListChanged();
+}
+
 void CMarovanView::SetComment(std::string text) {
     m_CommentBox = std::move(text);
     m_S.ui.CommentBoxChanged();

@@ -576,8 +576,8 @@ SearchOutcome RootSearch(CSearchWorker& w, CSearchResult& res) {
         board.Undo(undo, best);
     }
     if (fixed) {
-        const std::vector<CSST> fixedLine = GetBestLine(s, board, s.m_FixedSST, kLineNormal);
-        Output(LineText(fixedLine) + "\r\n");
+        res.m_FixedLine = GetBestLine(s, board, s.m_FixedSST, kLineNormal);
+        Output(LineText(res.m_FixedLine) + "\r\n");
         Output(Format("棋譜解析手:(%d) ", res.m_nFixedScore));
     }
     return SearchOutcome::kMove;

@@ -38,6 +38,15 @@ bool CScriptedEngine::Start(const CSearchRequest& request, std::function<void(Se
     return true;
 }
 
+bool CScriptedEngine::SearchNow(const CSearchRequest&, int threads, CSearchResult& result) {
+    m_BenchThreads.push_back(threads);
+    result = CSearchResult{};
+    result.m_nNps = m_Nps(threads);
+    result.m_dSeconds = 1.0;
+    result.m_nNodes = result.m_nNps;
+    return true;
+}
+
 void CScriptedEngine::Answer(const CSearchResult& result) {
     m_Result = result;
     m_bThinking = false;

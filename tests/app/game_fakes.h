@@ -73,10 +73,16 @@ public:
     CSearchResult Result() const override { return m_Result; }
     CSearchStatus Status() const override { return {}; }
     void ClearTables() override {}
+    int ThreadCount() const override { return m_nThreads; }
+    bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) override;
 
     Script m_Script;               // null: the engine thinks until Answer is called
     bool m_bAnswerPonder = false;  // pondering searches are answered too
     std::vector<CSearchRequest> m_Requests;
+    int m_nThreads = 1;
+    // Nodes per second of a benchmark search on so many threads.
+    std::function<uint64_t(int threads)> m_Nps = [](int) { return uint64_t{0}; };
+    std::vector<int> m_BenchThreads;  // the thread counts of the benchmark searches
     // Announces `result` for the running search.
     void Answer(const CSearchResult& result);
 

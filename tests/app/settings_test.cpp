@@ -139,8 +139,10 @@ TEST_F(SettingsTest, ReadRulesAndRanges) {
         {"GAME", "SENTE_LEVEL", "37", 37, senteLevel},
         {"GAME", "GOTE_LEVEL", "35", 3, goteLevel},  // no time limit: no game level
         {"GAME", "GOTE_LEVEL", "38", 3, goteLevel},
-        {"KIF_ANALYSIS", "LEVEL", "11", 7, analysisLevel},
-        {"KIF_ANALYSIS", "LEVEL", "10", 10, analysisLevel},
+        {"KIF_ANALYSIS", "LEVEL", "31", 7, analysisLevel},
+        {"KIF_ANALYSIS", "LEVEL", "0", 7, analysisLevel},
+        {"KIF_ANALYSIS", "LEVEL", "30", 30, analysisLevel},
+        {"KIF_ANALYSIS", "LEVEL", "11", 11, analysisLevel},
         {"ANALYSIS", "TIME", "0", 10, analysisTime},
         {"ANALYSIS", "TIME", "1", 1, analysisTime},
         {"TCP", "TCP_MODE", "5", 1, tcpMode},

@@ -1,0 +1,109 @@
+#include "app/bookcommands.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "app/marovandoc.h"
+#include "platform/output.h"
+#include "platform/strformat.h"
+
+namespace marovan {
+
+namespace {
+
+constexpr char kMagic[] = "MAROVAN BOOK VER3.0";
+constexpr int kHeaderBytes = 32;
+
+}  // namespace
+
+bool CEmptyBooks::Load(int, const std::filesystem::path& path) {
+    Output(Format("定跡ファイルをロードします [%s]\r\n", path.string().c_str()));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Output("      ... ファイルが開けません\r\n");
+        return false;
+    }
+    char header[kHeaderBytes + 5] = {};
+    if (!in.read(header, sizeof header)) {
+        Output("      ... 読めません\r\n");
+        return false;
+    }
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        Output("      ... 定跡ファイルフォーマットが異なります\r\n");
+        return false;
+    }
+    // Only a book without a move fits here: a registered position needs the book itself.
+    if (header[kHeaderBytes + 4] != 0) {
+        Output("      ... 指し手保存領域の確保時にエラー\r\n");
+        return false;
+    }
+    return true;
+}
+
+bool CEmptyBooks::Write(int, std::ostream& out) const {
+    char bytes[kHeaderBytes + 5] = {};
+    std::memcpy(bytes, kMagic, sizeof kMagic);
+    out.write(bytes, sizeof bytes);  // the header, no position, a root without moves
+    return static_cast<bool>(out);
+}
+
+std::filesystem::path BookPath(const std::filesystem::path& dataFolder, int table) {
+    return dataFolder / Format("Book%02d.dat", table);
+}
+
+void ReloadBooks(IOpeningBooks& books, const std::filesystem::path& dataFolder) {
+    books.Clear();
+    for (int table = 0; table < kBookTables; ++table) books.Load(table, BookPath(dataFolder, table));
+}
+
+bool SaveBooks(const IOpeningBooks& books, const std::filesystem::path& dataFolder) {
+    bool all = true;
+    for (int table = 0; table < kBookTables; ++table) {
+        const std::filesystem::path path = BookPath(dataFolder, table);
+        std::filesystem::path temp = path;
+        temp += ".tmp";
+        Output(Format("定跡ファイルをセーブします [%s]\r\n", path.string().c_str()));
+        bool written = false;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) {
+                Output("      ... ファイルが開けません\r\n");
+                all = false;
+                continue;
+            }
+            written = books.Write(table, out);
+            out.close();
+            written = written && !out.fail();
+        }
+        std::error_code ec;
+        if (written) std::filesystem::rename(temp, path, ec);
+        if (!written || ec) {
+            OutputError("      ... 書き込めません\r\n");
+            std::filesystem::remove(temp, ec);
+            all = false;
+            continue;
+        }
+        Output("定跡ファイルをセーブしました\r\n");
+    }
+    return all;
+}
+
+void ClearBooks(IOpeningBooks& books) {
+    books.Clear();
+    Output("メモリ上の定跡データをクリアしました。（定跡ファイルは変更していません）\r\n");
+}
+
+std::string BookDisplayText(const IOpeningBooks& books, const CMarovanDoc& doc) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string text = "+++ 定跡の探索\r\n";
+    const bool whole = doc.StartIdx() < 0;
+    text += whole ? "+++ 定跡を全件検索\r\n" : "+++ 指し手に従って定跡を検索\r\n";
+    text += books.List(whole ? -1 : doc.StartIdx(), doc.StartBoard(), doc.Record().m_Moves, doc.CurrentPly(),
+                       doc.Board());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return text + Format("処理時間：%.2f秒\r\n", seconds);
+}
+
+}  // namespace marovan

@@ -1,0 +1,26 @@
+#pragma once
+// The デバッグ menu's commands that change the shown position, and the search-tree window's path.
+// A changed position starts a new record, as a pasted diagram does, so that the moves played on and
+// the saved record replay from the position shown.
+#include <string>
+#include <vector>
+
+namespace marovan {
+
+class CMarovanView;
+
+enum class PositionChange { Rotate, Mirror, SideToMove };
+
+// 局面の回転, 局面の左右反転, 手番変更: false (nothing changes, a line in the output window) when
+// the result is no position.
+bool ChangePosition(CMarovanView& view, PositionChange change);
+
+// The tree window's "show this path" (the root first, up to the first empty text): the game stops,
+// the path's moves are made from the shown position, "HASH:%llX PACK:%x" goes to the output window
+// and the resulting position starts a record. Returns the number of moves made.
+int ShowTreePath(CMarovanView& view, const std::vector<std::string>& path);
+
+// The measurement, GA-learning, learning and record-analysis tool dialogs are not built yet.
+inline constexpr bool kToolDialogsAvailable = false;
+
+}  // namespace marovan
