@@ -98,9 +98,13 @@ CMarovanView::~CMarovanView() {
     m_S.scheduler.kill(kTickTimer);
     m_S.scheduler.kill(kNextGameTimer);
     m_S.scheduler.kill(kLoginTimer);
+    m_S.scheduler.kill(kLogoutTimer);
     StopEngine();
     CloseLinks(true);
-    if (m_pNetwork) m_pNetwork->Close();
+    if (m_pNetwork) {
+        if (m_Csa.m_bLoggedIn) m_pNetwork->SendLine("LOGOUT");
+        m_pNetwork->Close();
+    }
 }
 
 void CMarovanView::OnTick() {
@@ -118,7 +122,7 @@ void CMarovanView::OnTick() {
     }
     if (++m_nTickCount > 1200) {
         m_nTickCount = 0;
-        if (m_pNetwork && m_Doc.m_Cond.m_bTcpExtMode) m_pNetwork->SendLine("");
+        if (m_pNetwork && m_Csa.m_bExtendedConfirmed) m_pNetwork->SendLine("");
     }
 }
 
@@ -243,7 +247,7 @@ void CMarovanView::OnSearchFinish(int result) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     m_ResultPane = Format("%s [%s(%d)]", text.c_str(), AssessmentWord(own), r.m_nScore);
     const int toMove = m_Doc.Board().m_nSide;
-    if (m_Doc.m_Cond.m_nPlayer[toMove] == PlayerKind::Human) {
+    if (m_Doc.m_Cond.m_nPlayer[toMove] == PlayerKind::Human && !ServerJudgesRepetition()) {
         const int rep = CheckSennnichite(m_Doc.Board(), m_Doc.History(), m_Doc.CurrentPly(), true);
         if (rep > kSennnichiteNew) {
             EndByRepetition(rep);
@@ -312,7 +316,7 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     const int total = m_Doc.m_nClock[mover];
 
     std::string csa = GetCSA(move);
-    if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[mover ^ 1]) && m_Doc.m_Cond.m_bTcpExtMode &&
+    if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[mover ^ 1]) && m_Csa.m_bExtendedConfirmed &&
         m_Doc.m_Cond.m_nPlayer[mover] == PlayerKind::Engine) {
         csa += Format(",'* %d", move.m_nResultScore) + m_ReadingLineCsa;
     }
@@ -358,7 +362,9 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
                           kStatusNyuugyoku);
             return true;
         }
-        const int rep = CheckSennnichite(board, m_Doc.History(), m_Doc.CurrentPly(), true);
+        const int rep = ServerJudgesRepetition()
+                            ? kSennnichiteNew
+                            : CheckSennnichite(board, m_Doc.History(), m_Doc.CurrentPly(), true);
         if (rep > kSennnichiteNew) {
             EndByRepetition(rep);
             return true;
@@ -452,7 +458,7 @@ void CMarovanView::HandleServerEnd(const std::string& text, int winner, bool cou
     Navigate(kNavStop, true);
     m_Doc.m_nWinner = winner;
     if (countWinner) CountSeriesResult(winner);
-    if (const int code = SpecialForServerResult(m_nServerResult)) SpecialMove(code);
+    if (const int code = SpecialForServerResult(m_Csa.m_nServerResult)) SpecialMove(code);
     AnnounceResult(text);
     UpdateStatusLine();
     GameEnd();
@@ -483,6 +489,11 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
         return Format("%s[%s]の勝ち!", winner == 0 ? "先手" : "後手", m_Doc.PlayerName(winner).c_str());
     };
     auto startsWith = [&text](const char* word) { return text.rfind(word, 0) == 0; };
+    // A verdict counts only from the server this program logged into; anyone else could end our game.
+    if (startsWith("#") && !(source == LineSource::NetworkClient && m_Csa.m_bLoggedIn)) {
+        OutputError("サポートしないコマンドを受信しました\r\n");
+        return;
+    }
     if (startsWith("%TORYO")) {
         Output("投了受信 ---------------\r\n");
         Navigate(kNavStop, true);
@@ -571,7 +582,7 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
             return;
         }
         Output("++ 受信した手を実行する\r\n", colour::kNavy, 5);
-        m_nServerResult = 0;
+        m_Csa.m_nServerResult = 0;
         move.m_nResultScore = static_cast<int16_t>(eval);
         DoMove(move, seconds);
     }
@@ -593,17 +604,6 @@ void CMarovanView::OnLibraryReceived(const std::string& line, int eval) {
     }
     Output(Format("【SIKOU.DLL】 UI受信[%s] 評価値[%d]\r\n", line.c_str(), eval), colour::kOlive);
     ProcessReceivedText(line, eval, LineSource::Library);
-}
-
-void CMarovanView::OnNetworkReceived(const std::string& line) {
-    if (State() != GameState::WaitNetwork) {
-        Output(Format("予期しないOnTcpReceived STATUS:[%d]\r\n", StateCode(State())));
-        return;
-    }
-    const int side = m_Doc.Board().m_nSide;
-    ProcessReceivedText(line, 0,
-                        m_Doc.m_Cond.m_nPlayer[side] == PlayerKind::TcpServer ? LineSource::NetworkServer
-                                                                              : LineSource::NetworkClient);
 }
 
 void CMarovanView::Navigate(int step, bool storeComment) {

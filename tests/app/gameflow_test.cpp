@@ -190,6 +190,8 @@ TEST(GameFlow, ServerResultsEndTheGame) {
         h.ui.m_NewGame = GameHarness::Players(PlayerKind::TcpClient, PlayerKind::Human);
         h.view->NewGame();
         ASSERT_EQ(h.doc.m_nNetworkState, 2);
+        h.links.m_Network->Deliver("LOGIN:Marovan OK");  // verdicts count only from a server we logged into
+        h.Pump();
         h.doc.m_nNetworkState = 10;  // the server has begun the game
         h.view->GameStart();
         ASSERT_EQ(h.view->State(), GameState::WaitNetwork);
