@@ -138,6 +138,7 @@ struct CTcp::Shared {
     bool m_bSlotFull = false;
     std::string m_Slot;
     LineHandler m_Handler;
+    std::function<void()> m_LostHandler;
     int m_nSocket = -1;
     int m_nListenSocket = -1;
     std::vector<std::string> m_Pending;  // lines sent while connecting
@@ -385,6 +386,11 @@ void CTcp::SetLineHandler(LineHandler handler) {
     m_pShared->m_Handler = std::move(handler);
 }
 
+void CTcp::SetLostHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_pShared->m_Mutex);
+    m_pShared->m_LostHandler = std::move(handler);
+}
+
 bool CTcp::InitClient(const std::string& host, int port, const std::string& user, const std::string& password,
                       bool extended) {
     Output("クライアントとしてTCPIP接続します");
@@ -393,6 +399,7 @@ bool CTcp::InitClient(const std::string& host, int port, const std::string& user
     Close();
     auto shared = std::make_shared<Shared>();
     shared->m_Handler = m_pShared->m_Handler;
+    shared->m_LostHandler = m_pShared->m_LostHandler;
     shared->client = true;
     shared->host = host;
     shared->port = port;
@@ -411,6 +418,7 @@ bool CTcp::InitServer(int port, const std::string& bindHost) {
     Close();
     auto shared = std::make_shared<Shared>();
     shared->m_Handler = m_pShared->m_Handler;
+    shared->m_LostHandler = m_pShared->m_LostHandler;
     m_pShared = shared;
     m_bExtended = false;
     addrinfo hints{};
@@ -486,6 +494,18 @@ void CTcp::Start() {
         }
         shared->Fail();
         Output("TCP受信停止\r\n");
+        std::weak_ptr<Shared> weak = shared;
+        queue.post([weak] {
+            auto s = weak.lock();
+            if (!s) return;
+            std::function<void()> lost;
+            {
+                std::lock_guard lock(s->m_Mutex);
+                if (s->m_bClosing) return;
+                lost = s->m_LostHandler;
+            }
+            if (lost) lost();
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 // opponent. A receive thread hands each line to the UI thread through the UI queue, one at a time:
 // the next line is read from the socket only after the previous one was taken.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ public:
     void SetExtendedMode(bool on) { m_bExtended = on; }
 
     void SetLineHandler(LineHandler handler) override;
+    // Runs on the UI thread when the connection ends by itself (refused, lost, closed by the peer),
+    // after the lines received before.
+    void SetLostHandler(std::function<void()> handler);
     // While connecting the line waits and goes out right after the login line.
     bool SendLine(std::string_view line) override;
     void Close() override;
