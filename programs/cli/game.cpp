@@ -26,7 +26,8 @@ namespace marovan::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--hash MB] [--data DIR]\n"
+    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--hash MB] [--data "
+    "DIR]\n"
     "         [--connect HOST:PORT [--direct] | --listen [HOST:]PORT] [--user NAME] [--password-file FILE]\n"
     "         [--ext] [--game-name NAME] [--mark +|-|*] [--series N] [--kif-dir DIR]\n"
     "  one game between two engine levels (1..33, 36, 37), or the engine against a network side: a\n"
@@ -83,7 +84,9 @@ public:
     std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
     bool LibraryAvailable() const override { return false; }
     std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
-    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& c) override { return m_Tcp.ConnectClient(c); }
+    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& c) override {
+        return m_Tcp.ConnectClient(c);
+    }
     std::unique_ptr<ILineLink> Listen(int port) override { return m_Tcp.Listen(port); }
 
 private:
@@ -194,9 +197,11 @@ int Game(const std::vector<std::string>& args) {
         // Nothing left that could bring the next game: the connection ended or was refused.
         const bool lost = lostLink != 0 && lostLink == tcp.LastLink();
         const bool idle = !running && doc->m_nNetworkState == 0 &&
-                          !timers.isRunning(CMarovanView::kLogoutTimer) && !timers.isRunning(CMarovanView::kLoginTimer);
+                          !timers.isRunning(CMarovanView::kLogoutTimer) &&
+                          !timers.isRunning(CMarovanView::kLoginTimer);
         if (lost || idle) {
-            std::fprintf(stderr, "marovan-cli game: the network game ended before %d game(s) were played\n", games);
+            std::fprintf(stderr, "marovan-cli game: the network game ended before %d game(s) were played\n",
+                         games);
             return kExitRefused;
         }
     }
