@@ -505,7 +505,9 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
         GameEnd();
     } else if (startsWith("#WIN")) {
         Output("#WIN受信 ---------------\r\n");
-        HandleServerEnd(winText(notToMove), notToMove, true);
+        // We won, whoever is to move: after a perpetual check the loser has just moved.
+        const int winner = SourceSide(source) ^ 1;
+        HandleServerEnd(winText(winner), winner, true);
     } else if (startsWith("#LOSE")) {
         Output("#LOSE受信 ---------------\r\n");
         const int winner = SourceSide(source);
