@@ -77,22 +77,6 @@ private:
     size_t m_nPrinted = 1;
 };
 
-// The network only: no serial port or library.
-class CNetworkLinks : public ILinkProvider {
-public:
-    explicit CNetworkLinks(CTcpLinks& tcp) : m_Tcp(tcp) {}
-    std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
-    bool LibraryAvailable() const override { return false; }
-    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
-    std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& c) override {
-        return m_Tcp.ConnectClient(c);
-    }
-    std::unique_ptr<ILineLink> Listen(int port) override { return m_Tcp.Listen(port); }
-
-private:
-    CTcpLinks& m_Tcp;
-};
-
 void PrintResult(const CMarovanDoc& doc) {
     const CSST* end = doc.Record().EndRecord();
     std::printf("result %d %d %d\n", doc.m_nWinner, doc.Record().PlayedMoveCount(), end ? end->m_nStatus : 0);
@@ -171,8 +155,7 @@ int Game(const std::vector<std::string>& args) {
     CTcpLinks tcp(queue, CTcpOptions{}, bindHost);
     int lostLink = 0;
     tcp.SetLostHandler([&lostLink](int link) { lostLink = link; });
-    CNetworkLinks links(tcp);
-    CViewServices services{ui, queue, timers, engine, links, nullptr, {}};
+    CViewServices services{ui, queue, timers, engine, tcp, nullptr, {}};
     if (!net.m_KifFolder.empty()) services.kifFolder = net.m_KifFolder;
     CMarovanView view(*doc, services);
     ui.SetView(&view);

@@ -89,8 +89,9 @@ TEST_F(CsaServerCli, ClientsPlayWholeGamesToTheServersVerdict) {
         const auto& received = server.Received();
         for (const std::string& line : received)
             EXPECT_EQ(line.find("LOGIN"), line.rfind("LOGIN", 0) == 0 ? 0u : std::string::npos);
-        if (c.extended)
+        if (c.extended) {
             EXPECT_NE(std::find(received.begin(), received.end(), "%%GAME Marovan-600-10 +"), received.end());
+        }
     }
 }
 
