@@ -237,6 +237,7 @@ void CMarovanView::OnNetworkGameLine(const std::string& line) {
     // The server repeats our own move with the time it measured.
     const char justMoved = side == 0 ? '-' : '+';
     if (line[0] == justMoved) {
+        m_bUnconfirmedMove = false;
         CorrectEchoTime(LineSeconds(line));
         return;
     }

@@ -322,6 +322,9 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     }
     m_ReadingLineCsa.clear();
     SendToOpponent(mover, csa);
+    // A shogi server repeats each move it accepts; until then our own move is not part of its game.
+    m_bUnconfirmedMove =
+        m_Doc.m_Cond.m_nPlayer[mover ^ 1] == PlayerKind::TcpClient && ServerJudgesRepetition();
 
     const int ply = m_Doc.CurrentPly() + 1;
     Output(Format("第%d手  指手:%s  指手駒交換値:%d\r\n", ply, GetString(move).c_str(),
@@ -456,6 +459,15 @@ int CMarovanView::SourceSide(LineSource source) const {
 
 void CMarovanView::HandleServerEnd(const std::string& text, int winner, bool countWinner) {
     Navigate(kNavStop, true);
+    if (m_bUnconfirmedMove && m_Doc.CurrentPly() > 0) {
+        // The game ended before the server took our last move (time up, an illegal move): it goes.
+        Output("TCP:サーバが受理していない指し手を棋譜から除く\r\n");
+        m_Doc.GoToPly(m_Doc.CurrentPly() - 1);
+        m_Doc.SetStateForSideToMove(true);
+        m_Doc.m_nState = GameState::Stopped;
+        RebuildMoveList();
+    }
+    m_bUnconfirmedMove = false;
     m_Doc.m_nWinner = winner;
     if (countWinner) CountSeriesResult(winner);
     if (const int code = SpecialForServerResult(m_Csa.m_nServerResult)) SpecialMove(code);

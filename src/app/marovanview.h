@@ -231,6 +231,7 @@ private:
     std::string m_PendingComment;
     std::string m_CommentBox;
     CCsaSession m_Csa;
+    bool m_bUnconfirmedMove = false;  // our last move has not come back from the server yet
     uint64_t m_nSearchSerial = 0;  // a result of an older search is late
     bool m_bContinuousGames = false;
     int m_nTickCount = 0;

@@ -116,6 +116,20 @@ TEST(CsaClient, TheServersEchoCorrectsTheMeasuredTime) {
     EXPECT_EQ(h.doc.CumulativeTime(2), 2);
 }
 
+TEST(CsaClient, AVerdictBeforeTheEchoTakesOurLastMoveBack) {
+    GameHarness h;
+    StartAsBlack(h);
+    h.view->DoMove(Usi(h, "7g7f"), 0);
+    Deliver(h, {"+7776FU,T1", "-3334FU,T1"});
+    h.view->DoMove(Usi(h, "2g2f"), 0);
+    Deliver(h, {"#TIME_UP", "#LOSE"});
+    EXPECT_EQ(h.view->State(), GameState::NoGame);
+    EXPECT_EQ(h.doc.m_nWinner, 1);
+    ASSERT_EQ(h.doc.MoveCount(), 3);  // the two moves the server played, then the loss on time
+    EXPECT_EQ(h.doc.Record().m_Moves[2].m_nStatus, kStatusTimeUp);
+    EXPECT_EQ(h.view->MoveListRows().size(), 4u);
+}
+
 TEST(CsaClient, AResignationThroughTheServerWaitsForTheVerdict) {
     GameHarness h;
     StartAsBlack(h);
@@ -146,11 +160,11 @@ TEST(CsaClient, PerpetualCheckPlaysOnUntilTheServersVerdict) {
     Deliver(h, {"START:x"});
     ASSERT_EQ(h.doc.MoveCount(), 1);  // our first check
     for (int i = 0; i < 8; ++i) {
-        Deliver(h, {i % 2 == 0 ? "-9192OU" : "-9291OU"});
+        Deliver(h, {h.links.m_Network->m_Sent.back() + ",T1", i % 2 == 0 ? "-9192OU" : "-9291OU"});
         ASSERT_NE(h.view->State(), GameState::NoGame) << "after White's move " << i + 1;
     }
     EXPECT_EQ(h.doc.MoveCount(), 17);
-    Deliver(h, {"#OUTE_SENNICHITE", "#LOSE"});
+    Deliver(h, {h.links.m_Network->m_Sent.back() + ",T1", "#OUTE_SENNICHITE", "#LOSE"});
     EXPECT_EQ(h.view->State(), GameState::NoGame);
     EXPECT_EQ(h.doc.m_nWinner, 1);
     EXPECT_EQ(h.doc.Record().m_Moves[17].m_nStatus, kStatusSennichite);

@@ -204,6 +204,7 @@ TEST(GameFlow, ServerResultsEndTheGame) {
         ASSERT_TRUE(ReadUsiMove(*copy, "3c3d", reply));
         h.view->DoMove(reply, 0);
         EXPECT_EQ(h.links.m_Network->m_Sent.back(), "-3334FU");
+        h.links.m_Network->Deliver("-3334FU,T1");  // the server's echo
         h.links.m_Network->Deliver(c.line);
         h.Pump();
         EXPECT_EQ(h.view->State(), GameState::NoGame) << c.line;

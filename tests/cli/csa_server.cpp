@@ -118,19 +118,25 @@ std::string CScriptedCsaServer::Play() {
     for (Player* p : side) p->conn.SendLine("START:" + gameName + "+test");
 
     int toMove = static_cast<int>(m_Options.m_InitialMoves.size() % 2);
-    int last = toMove ^ 1;
     std::string result[2];
     for (int ply = 0;; ++ply) {
+        std::optional<std::string> line;
+        while ((line = side[toMove]->conn.ReadLine()) && line->empty()) {
+        }
+        if (!line) return "lost the player to move at ply " + std::to_string(ply);
+        m_Received.push_back(*line);
+        const std::string move = line->substr(0, line->find(','));
         if (ply == m_Options.m_nPlies) {
             const std::string& v = m_Options.m_Verdict;
+            const bool repetition = v == "#SENNICHITE" || v == "#OUTE_SENNICHITE";
+            // The move that repeats the position is played; a late or illegal one is not.
+            if (repetition)
+                for (Player* p : side) p->conn.SendLine(move + ",T1");
             if (v == "#SENNICHITE") {
                 result[0] = result[1] = "#DRAW";
             } else {
-                // A time-out or an illegal move loses for the side to move; a perpetual check for
-                // the side that just gave it.
-                const int loser = v == "#OUTE_SENNICHITE" ? last : toMove;
-                result[loser] = "#LOSE";
-                result[loser ^ 1] = "#WIN";
+                result[toMove] = "#LOSE";
+                result[toMove ^ 1] = "#WIN";
             }
             for (int s = 0; s < 2; ++s) {
                 side[s]->conn.SendLine(v);
@@ -138,12 +144,6 @@ std::string CScriptedCsaServer::Play() {
             }
             break;
         }
-        std::optional<std::string> line;
-        while ((line = side[toMove]->conn.ReadLine()) && line->empty()) {
-        }
-        if (!line) return "lost the player to move at ply " + std::to_string(ply);
-        m_Received.push_back(*line);
-        const std::string move = line->substr(0, line->find(','));
         if (move == "%TORYO") {
             for (int s = 0; s < 2; ++s) {
                 side[s]->conn.SendLine("%TORYO,T1");
@@ -154,7 +154,6 @@ std::string CScriptedCsaServer::Play() {
         }
         if (move.size() != 7 || move[0] != (toMove == 0 ? '+' : '-')) return "not a move: " + *line;
         for (Player* p : side) p->conn.SendLine(move + ",T1");
-        last = toMove;
         toMove ^= 1;
     }
     if (!m_Options.m_bExtended) {

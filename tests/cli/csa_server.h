@@ -17,8 +17,9 @@ class CScriptedCsaServer {
 public:
     struct Options {
         bool m_bExtended = false;
-        std::string m_Verdict = "#TIME_UP";  // after m_nPlies relayed moves; also #ILLEGAL_MOVE,
-                                             // #SENNICHITE, #OUTE_SENNICHITE
+        // On the move after m_nPlies relayed ones: #TIME_UP or #ILLEGAL_MOVE (that move is not
+        // played), #SENNICHITE or #OUTE_SENNICHITE (it is, and repeats the position).
+        std::string m_Verdict = "#TIME_UP";
         int m_nPlies = 16;
         std::vector<std::string> m_InitialMoves = {"+2726FU,T12", "-8384FU,T7"};
     };

@@ -40,16 +40,18 @@ Result LastResult(const std::string& out) {
 }
 
 TEST_F(CsaServerCli, ClientsPlayWholeGamesToTheServersVerdict) {
+    // After the summary's two moves and 16 relayed ones Black moves and the server judges that move.
     struct Case {
         bool extended;
         const char* verdict;
-        int winner;  // 0 Black, 1 White, -1 none; after 16 relayed plies Black is to move
+        int winner;  // 0 Black, 1 White, -1 none
         int code;    // the closing record both sides write
+        size_t moves;
     } cases[] = {
-        {false, "#TIME_UP", 1, kStatusTimeUp},
-        {false, "#SENNICHITE", -1, kStatusSennichite},
-        {true, "#ILLEGAL_MOVE", 1, kStatusFoulLose},
-        {true, "#OUTE_SENNICHITE", 0, kStatusSennichite},
+        {false, "#TIME_UP", 1, kStatusTimeUp, 18},
+        {false, "#SENNICHITE", -1, kStatusSennichite, 19},
+        {true, "#ILLEGAL_MOVE", 1, kStatusFoulLose, 18},
+        {true, "#OUTE_SENNICHITE", 1, kStatusSennichite, 19},
     };
     WriteBytes(m_dir / "standard", "Marovan-600-10,trip\n");
     WriteBytes(m_dir / "extended", "secret-pass\n");
@@ -81,7 +83,7 @@ TEST_F(CsaServerCli, ClientsPlayWholeGamesToTheServersVerdict) {
             ASSERT_TRUE(ReadRecordFile(kif[s], *records[s])) << kif[s];
         }
         EXPECT_EQ(MainLine(*records[0]), MainLine(*records[1]));
-        EXPECT_EQ(MainLine(*records[0]).size(), 2u + 16u);  // the summary's moves, then the game's
+        EXPECT_EQ(MainLine(*records[0]).size(), c.moves);
         for (int s = 0; s < 2; ++s) {
             EXPECT_EQ(r[s].winner, c.winner) << runs[s].out;
             EXPECT_EQ(r[s].code, c.code) << runs[s].out;
