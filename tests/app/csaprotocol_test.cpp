@@ -264,7 +264,7 @@ TEST(CsaProtocol, ServerGameNamesHaveTwoNumbersAtTheEnd) {
     struct Case {
         const char* name;
         bool ok;
-    } cases[] = {{"Marovan-600-10", true}, {"floodgate-300-10F", true}, {"my-game-0-0", true},
+    } cases[] = {{"Marovan-600-10", true}, {"league-300-10F", true}, {"my-game-0-0", true},
                  {"Marovan", false},       {"Marovan-600", false},      {"-600-10", false},
                  {"Marovan-600-", false},  {"Maro van-600-10", false},  {"Marovan-6x0-10", false}};
     for (const Case& c : cases) EXPECT_EQ(IsServerGameName(c.name), c.ok) << c.name;
