@@ -213,6 +213,22 @@ TEST(CsaClient, ALoginAnswerForAnotherNameIsNoLogin) {
     EXPECT_EQ(h.links.m_Network->m_nClosed, 1);
 }
 
+TEST(CsaClient, LoginOnlyReachesTheExtendedModeAndLogsOut) {
+    GameHarness h;
+    h.doc.m_Cond = ServerClient();
+    h.view->LoginOnly();
+    EXPECT_EQ(h.doc.m_nNetworkState, csa::kLoginOnlyWaitLogin);
+    Deliver(h, {"LOGIN:me OK", "##[LOGIN] +OK"});
+    EXPECT_EQ(h.doc.m_nNetworkState, csa::kLoginOnly);
+    EXPECT_TRUE(h.view->Csa().m_bExtendedConfirmed);
+    ASSERT_TRUE(h.view->CanLogout());
+    h.view->Logout();
+    EXPECT_EQ(h.links.m_Network->m_Sent.back(), "LOGOUT");
+    EXPECT_EQ(h.links.m_Network->m_nClosed, 0);
+    h.Advance(CMarovanView::kLogoutPauseMs);
+    EXPECT_EQ(h.links.m_Network->m_nClosed, 1);
+}
+
 // The server role: a direct match in which the opponent logs into us.
 CGameConditions Listening() {
     CGameConditions c = GameHarness::Players(PlayerKind::Human, PlayerKind::TcpServer);

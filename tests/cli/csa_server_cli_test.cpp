@@ -8,6 +8,7 @@
 
 #include "board/sst.h"
 #include "cli/csa_server.h"
+#include "cli/main_line.h"
 #include "platform/mask.h"
 #include "records/recordfile.h"
 #include "support/cli_run.h"
@@ -17,15 +18,6 @@ namespace marovan::test {
 namespace {
 
 class CsaServerCli : public TempFolderTest {};
-
-std::vector<std::string> MainLine(const CGameRecord& rec) {
-    std::vector<std::string> moves;
-    for (int i = 0; i < rec.m_Moves.Size(); ++i)
-        if (rec.m_Moves[i].IsOrdinary())
-            moves.push_back(std::to_string(rec.m_Moves[i].m_nSrcPos) + "-" +
-                            std::to_string(rec.m_Moves[i].m_nAfterPos));
-    return moves;
-}
 
 struct Result {
     int winner = 9, plies = 0, code = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/main_line.h"
 #include "records/recordfile.h"
 #include "support/cli_run.h"
 #include "support/loopback.h"
@@ -30,15 +31,6 @@ std::vector<std::filesystem::path> Records(const std::filesystem::path& folder) 
 std::string ResultWord(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     return name.substr(name.rfind('_') + 1, name.size() - name.rfind('_') - 1 - 4);
-}
-
-std::vector<std::string> MainLine(const CGameRecord& rec) {
-    std::vector<std::string> moves;
-    for (int i = 0; i < rec.m_Moves.Size(); ++i)
-        if (rec.m_Moves[i].IsOrdinary())
-            moves.push_back(std::to_string(rec.m_Moves[i].m_nSrcPos) + "-" +
-                            std::to_string(rec.m_Moves[i].m_nAfterPos));
-    return moves;
 }
 
 TEST_F(NetworkCli, ADirectMatchSeriesSwapsSidesAndBothRecordTheSameGames) {

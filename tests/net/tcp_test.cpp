@@ -41,6 +41,14 @@ struct TcpFixture {
         return PumpUntil([&] { return tcp.ConnectionState() == state; });
     }
 
+    // Connects as "me" to a listener of the test and reads the login line there.
+    CLoopbackConnection LoggedIn(CLoopbackListener& listener) {
+        EXPECT_TRUE(tcp.InitClient("127.0.0.1", listener.Port(), "me", "pw", false));
+        CLoopbackConnection peer = listener.Accept();
+        EXPECT_EQ(peer.ReadLine(), "LOGIN me pw");
+        return peer;
+    }
+
     CManualUiQueue queue;
     CTcp tcp;
     std::vector<std::string> lines;
@@ -110,9 +118,8 @@ TEST(TcpReceive, FramesLinesAndHandsThemOverOneAtATime) {
     COutputCapture capture;
     CLoopbackListener listener;
     TcpFixture f;
-    ASSERT_TRUE(f.tcp.InitClient("127.0.0.1", listener.Port(), "me", "pw", false));
-    CLoopbackConnection peer = listener.Accept();
-    ASSERT_EQ(peer.ReadLine(), "LOGIN me pw");
+    CLoopbackConnection peer = f.LoggedIn(listener);
+    ASSERT_TRUE(peer.IsOpen());
     // An empty line, CR LF endings, two lines in one packet and a line in two packets.
     ASSERT_TRUE(peer.Send("\r\nAGREE\r\nSTART:1 \n+7776FU\n-33"));
     for (auto end = std::chrono::steady_clock::now() + kNetWait;
@@ -131,9 +138,8 @@ TEST(TcpReceive, AnEndlessLineClosesTheConnection) {
     COutputCapture capture;
     CLoopbackListener listener;
     TcpFixture f;
-    ASSERT_TRUE(f.tcp.InitClient("127.0.0.1", listener.Port(), "me", "pw", false));
-    CLoopbackConnection peer = listener.Accept();
-    ASSERT_EQ(peer.ReadLine(), "LOGIN me pw");
+    CLoopbackConnection peer = f.LoggedIn(listener);
+    ASSERT_TRUE(peer.IsOpen());
     std::thread writer([&peer] { peer.Send(std::string(1 << 20, 'x')); });
     EXPECT_TRUE(peer.WaitClosed());
     writer.join();
@@ -149,9 +155,8 @@ TEST(TcpReceive, ALineQueuedDuringCloseFromTheHandlerIsDropped) {
         f.lines.push_back(line);
         f.tcp.Close();
     });
-    ASSERT_TRUE(f.tcp.InitClient("127.0.0.1", listener.Port(), "me", "pw", false));
-    CLoopbackConnection peer = listener.Accept();
-    ASSERT_EQ(peer.ReadLine(), "LOGIN me pw");
+    CLoopbackConnection peer = f.LoggedIn(listener);
+    ASSERT_TRUE(peer.IsOpen());
     ASSERT_TRUE(peer.Send("LOGIN:me OK\nSECOND\n"));
     ASSERT_TRUE(f.PumpUntilLines(1));
     EXPECT_TRUE(peer.WaitClosed());
