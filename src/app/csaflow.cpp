@@ -17,12 +17,6 @@ namespace marovan {
 
 namespace {
 
-int NetworkSide(const CGameConditions& c) {
-    if (IsNetworkPlayer(c.m_nPlayer[0])) return 0;
-    if (IsNetworkPlayer(c.m_nPlayer[1])) return 1;
-    return -1;
-}
-
 // The time suffix ",T<seconds>" of a move line; 0 when none.
 int LineSeconds(const std::string& line) {
     const size_t at = line.find(",T");
@@ -144,7 +138,7 @@ void CMarovanView::RequestGame() {
     if (c.m_nTcpGameNameMode == 0 && !c.m_TcpGameName.empty()) {
         std::string mark = "*";
         if (!c.m_bTcpGameNameNoSpecifi) {
-            const int net = NetworkSide(c);
+            const int net = NetworkSide(c.m_nPlayer);
             if (net < 0) {
                 OutputError("【エラー】TCP:予期しない状態\r\n");
                 return;
@@ -183,7 +177,7 @@ void CMarovanView::ChooseWaitingUser() {
         return stop("");
     char mark = theirs == '+' ? '-' : theirs == '-' ? '+' : 0;
     if (mark == 0) {
-        const int net = NetworkSide(d.m_Cond);
+        const int net = NetworkSide(d.m_Cond.m_nPlayer);
         if (net < 0) {
             OutputError("【エラー】TCP:予期しない状態\r\n");
             return;
@@ -315,7 +309,7 @@ void CMarovanView::OnTcpReceived(const std::string& line) {
             SetSummaryPosition();
             break;
         case CsaAction::Agree: {
-            const int net = NetworkSide(c);
+            const int net = NetworkSide(c.m_nPlayer);
             if (net >= 0 && !m_Csa.m_SummaryName[net].empty()) c.m_Name[net] = m_Csa.m_SummaryName[net];
             status("TCP:対局条件の受信終了 (START待ち)");
             send("AGREE");

@@ -17,13 +17,6 @@ std::string_view RightTrimmed(std::string_view s) {
     return s;
 }
 
-// The side of the network opponent; -1 when neither side is one.
-int NetworkSide(const CCsaContext& c) {
-    if (IsNetworkPlayer(c.m_nPlayer[0])) return 0;
-    if (IsNetworkPlayer(c.m_nPlayer[1])) return 1;
-    return -1;
-}
-
 CsaAction ServerWaitLogin(CCsaSession& s, const CCsaContext& c, std::string_view line) {
     if (StartsWith(line, "CHALLENGE")) {
         Output("TCP:「CHALLENGE」は無視\r\n");
@@ -130,7 +123,7 @@ CsaAction ClientSummary(CCsaSession& s, const CCsaContext& c, std::string_view l
         return CsaAction::None;
     }
     CsaAction action = CsaAction::None;
-    const int net = NetworkSide(c);
+    const int net = NetworkSide(c.m_nPlayer);
     for (int side = 0; side < 2; ++side) {
         const char* full = side == 0 ? "Name+:" : "Name-:";
         const char* brief = side == 0 ? "N+:" : "N-:";
