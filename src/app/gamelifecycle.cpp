@@ -185,12 +185,16 @@ void CMarovanView::GameStart() {
         const bool reconnect = client && c.m_nTcpMode == 0 && !m_Csa.m_bExtendedConfirmed;
         if (c.m_bSeries && !firstGame && (client || server) && m_pNetwork && !reconnect) {
             if (client && m_Csa.m_bExtendedConfirmed) {
-                if (d.m_bOpponentMarkAny && c.m_bTcpChangeSide)
-                    d.m_SideMark = d.m_SideMark == "+" ? "-" : "+";
-                m_pNetwork->SendLine("%%GAME " + d.m_SelectedGameName + " " + d.m_SideMark);
                 d.m_nNetworkState = csa::kClientWaitSummary;
-                Output("TCP:【拡張モード】GameName送信完了->対局待ち\r\n");
-                m_StatusLine = "TCP:【拡張モード】GameName送信完了->対局待ち";
+                if (c.m_nTcpGameNameMode == 0) {
+                    RequestGame();  // the mark follows the sides, exchanged after every game
+                } else {
+                    if (d.m_bOpponentMarkAny && c.m_bTcpChangeSide)
+                        d.m_SideMark = d.m_SideMark == "+" ? "-" : "+";
+                    m_pNetwork->SendLine("%%GAME " + d.m_SelectedGameName + " " + d.m_SideMark);
+                    Output("TCP:【拡張モード】GameName送信完了->対局待ち\r\n");
+                    m_StatusLine = "TCP:【拡張モード】GameName送信完了->対局待ち";
+                }
             } else if (client) {
                 d.m_nNetworkState = csa::kClientWaitLogin;
                 m_Csa.m_bLoggedIn = false;

@@ -13,6 +13,7 @@
 #include "platform/infowindow.h"
 #include "records/csa.h"
 #include "support/board_fixture.h"
+#include "support/temp_folder.h"
 
 namespace marovan::test {
 namespace {
@@ -229,6 +230,41 @@ TEST(CsaClient, LoginOnlyReachesTheExtendedModeAndLogsOut) {
     EXPECT_EQ(h.links.m_Network->m_nClosed, 1);
 }
 
+class CsaSeries : public TempFolderTest {};
+
+// A server in standard mode closes the connection after each game; in extended mode it stays open.
+TEST_F(CsaSeries, TheNextGameLogsInAgainOrAsksOnTheSameConnection) {
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "standard");
+        GameHarness h(m_dir);
+        CGameConditions c = ServerClient();
+        c.m_bSeries = true;
+        c.m_nSeriesLength = 2;
+        c.m_bTcpExtMode = extended;
+        c.m_TcpGameName = "Marovan-600-10";
+        c.m_bTcpGameNameNoSpecifi = false;
+        h.ui.m_NewGame = c;
+        h.view->NewGame();
+        if (extended) Deliver(h, {"LOGIN:me OK", "##[LOGIN] +OK"});
+        std::vector<std::string> summary = Summary("+", kEvenPosition);
+        if (extended) summary.erase(summary.begin());
+        Deliver(h, summary);
+        Deliver(h, {"START:1"});
+        ASSERT_EQ(h.view->State(), GameState::WaitPick);
+        h.view->DoMove(Usi(h, "7g7f"), 0);
+        Deliver(h, {"+7776FU,T1", "%TORYO,T1", "#RESIGN", "#WIN"});
+        EXPECT_EQ(h.doc.m_nSeriesWins + h.doc.m_nSeriesLosses, 1);
+        if (extended) {
+            EXPECT_EQ(h.links.m_Network->m_nOpened, 1);
+            EXPECT_EQ(h.links.m_Network->m_Sent.back(), "%%GAME Marovan-600-10 -");  // the sides changed
+            EXPECT_EQ(h.doc.m_nNetworkState, csa::kClientWaitSummary);
+        } else {
+            EXPECT_EQ(h.links.m_Network->m_nOpened, 2);
+            EXPECT_EQ(h.doc.m_nNetworkState, csa::kClientWaitLogin);
+        }
+    }
+}
+
 // The server role: a direct match in which the opponent logs into us.
 CGameConditions Listening() {
     CGameConditions c = GameHarness::Players(PlayerKind::Human, PlayerKind::TcpServer);
@@ -280,9 +316,9 @@ TEST(CsaProtocol, ServerGameNamesHaveTwoNumbersAtTheEnd) {
     struct Case {
         const char* name;
         bool ok;
-    } cases[] = {{"Marovan-600-10", true}, {"league-300-10F", true}, {"my-game-0-0", true},
-                 {"Marovan", false},       {"Marovan-600", false},      {"-600-10", false},
-                 {"Marovan-600-", false},  {"Maro van-600-10", false},  {"Marovan-6x0-10", false}};
+    } cases[] = {{"Marovan-600-10", true}, {"league-300-10F", true},   {"my-game-0-0", true},
+                 {"Marovan", false},       {"Marovan-600", false},     {"-600-10", false},
+                 {"Marovan-600-", false},  {"Maro van-600-10", false}, {"Marovan-6x0-10", false}};
     for (const Case& c : cases) EXPECT_EQ(IsServerGameName(c.name), c.ok) << c.name;
 }
 
