@@ -19,6 +19,10 @@ enum class PlayerKind : int {
 };
 PlayerKind PlayerKindFromCode(int code);
 inline bool IsNetworkPlayer(PlayerKind k) { return k == PlayerKind::TcpServer || k == PlayerKind::TcpClient; }
+// The side a network peer plays; -1 when neither does.
+inline int NetworkSide(const PlayerKind (&players)[2]) {
+    return IsNetworkPlayer(players[0]) ? 0 : IsNetworkPlayer(players[1]) ? 1 : -1;
+}
 inline bool IsMachinePlayer(PlayerKind k) { return k == PlayerKind::Engine || k == PlayerKind::Library; }
 
 // Levels the new-game dialog offers: the strength levels and the game clocks.

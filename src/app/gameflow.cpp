@@ -98,9 +98,13 @@ CMarovanView::~CMarovanView() {
     m_S.scheduler.kill(kTickTimer);
     m_S.scheduler.kill(kNextGameTimer);
     m_S.scheduler.kill(kLoginTimer);
+    m_S.scheduler.kill(kLogoutTimer);
     StopEngine();
     CloseLinks(true);
-    if (m_pNetwork) m_pNetwork->Close();
+    if (m_pNetwork) {
+        if (m_Csa.m_bLoggedIn) m_pNetwork->SendLine("LOGOUT");
+        m_pNetwork->Close();
+    }
 }
 
 void CMarovanView::OnTick() {
@@ -118,7 +122,7 @@ void CMarovanView::OnTick() {
     }
     if (++m_nTickCount > 1200) {
         m_nTickCount = 0;
-        if (m_pNetwork && m_Doc.m_Cond.m_bTcpExtMode) m_pNetwork->SendLine("");
+        if (m_pNetwork && m_Csa.m_bExtendedConfirmed) m_pNetwork->SendLine("");
     }
 }
 
@@ -248,7 +252,7 @@ void CMarovanView::OnSearchFinish(SearchOutcome result) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     m_ResultPane = Format("%s [%s(%d)]", text.c_str(), AssessmentWord(own), r.m_nScore);
     const int toMove = m_Doc.Board().m_nSide;
-    if (m_Doc.m_Cond.m_nPlayer[toMove] == PlayerKind::Human) {
+    if (m_Doc.m_Cond.m_nPlayer[toMove] == PlayerKind::Human && !ServerJudgesRepetition()) {
         const int rep = CheckSennnichite(m_Doc.Board(), m_Doc.History(), m_Doc.CurrentPly(), true);
         if (rep > kSennnichiteNew) {
             EndByRepetition(rep);
@@ -317,12 +321,15 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     const int total = m_Doc.m_nClock[mover];
 
     std::string csa = GetCSA(move);
-    if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[mover ^ 1]) && m_Doc.m_Cond.m_bTcpExtMode &&
+    if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[mover ^ 1]) && m_Csa.m_bExtendedConfirmed &&
         m_Doc.m_Cond.m_nPlayer[mover] == PlayerKind::Engine) {
         csa += Format(",'* %d", move.m_nResultScore) + m_ReadingLineCsa;
     }
     m_ReadingLineCsa.clear();
     SendToOpponent(mover, csa);
+    // A shogi server repeats each move it accepts; until then our own move is not part of its game.
+    m_bUnconfirmedMove =
+        m_Doc.m_Cond.m_nPlayer[mover ^ 1] == PlayerKind::TcpClient && ServerJudgesRepetition();
 
     const int ply = m_Doc.CurrentPly() + 1;
     Output(Format("第%d手  指手:%s  指手駒交換値:%d\r\n", ply, GetString(move).c_str(),
@@ -363,7 +370,9 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
                           kStatusNyuugyoku);
             return true;
         }
-        const int rep = CheckSennnichite(board, m_Doc.History(), m_Doc.CurrentPly(), true);
+        const int rep = ServerJudgesRepetition()
+                            ? kSennnichiteNew
+                            : CheckSennnichite(board, m_Doc.History(), m_Doc.CurrentPly(), true);
         if (rep > kSennnichiteNew) {
             EndByRepetition(rep);
             return true;
@@ -455,9 +464,18 @@ int CMarovanView::SourceSide(LineSource source) const {
 
 void CMarovanView::HandleServerEnd(const std::string& text, int winner, bool countWinner) {
     Navigate(kNavStop, true);
+    if (m_bUnconfirmedMove && m_Doc.CurrentPly() > 0) {
+        // The game ended before the server took our last move (time up, an illegal move): it goes.
+        Output("TCP:サーバが受理していない指し手を棋譜から除く\r\n");
+        m_Doc.GoToPly(m_Doc.CurrentPly() - 1);
+        m_Doc.SetStateForSideToMove(true);
+        m_Doc.m_nState = GameState::Stopped;
+        RebuildMoveList();
+    }
+    m_bUnconfirmedMove = false;
     m_Doc.m_nWinner = winner;
     if (countWinner) CountSeriesResult(winner);
-    if (const int code = SpecialForServerResult(m_nServerResult)) SpecialMove(code);
+    if (const int code = SpecialForServerResult(m_Csa.m_nServerResult)) SpecialMove(code);
     AnnounceResult(text);
     UpdateStatusLine();
     GameEnd();
@@ -488,6 +506,11 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
         return Format("%s[%s]の勝ち!", winner == 0 ? "先手" : "後手", m_Doc.PlayerName(winner).c_str());
     };
     auto startsWith = [&text](const char* word) { return text.rfind(word, 0) == 0; };
+    // A verdict counts only from the server this program logged into; anyone else could end our game.
+    if (startsWith("#") && !(source == LineSource::NetworkClient && m_Csa.m_bLoggedIn)) {
+        OutputError("サポートしないコマンドを受信しました\r\n");
+        return;
+    }
     if (startsWith("%TORYO")) {
         Output("投了受信 ---------------\r\n");
         Navigate(kNavStop, true);
@@ -499,7 +522,9 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
         GameEnd();
     } else if (startsWith("#WIN")) {
         Output("#WIN受信 ---------------\r\n");
-        HandleServerEnd(winText(notToMove), notToMove, true);
+        // We won, whoever is to move: after a perpetual check the loser has just moved.
+        const int winner = SourceSide(source) ^ 1;
+        HandleServerEnd(winText(winner), winner, true);
     } else if (startsWith("#LOSE")) {
         Output("#LOSE受信 ---------------\r\n");
         const int winner = SourceSide(source);
@@ -576,7 +601,7 @@ void CMarovanView::ProcessReceivedText(const std::string& text, int eval, LineSo
             return;
         }
         Output("++ 受信した手を実行する\r\n", colour::kNavy, 5);
-        m_nServerResult = 0;
+        m_Csa.m_nServerResult = 0;
         move.m_nResultScore = static_cast<int16_t>(eval);
         DoMove(move, seconds);
     }
@@ -598,17 +623,6 @@ void CMarovanView::OnLibraryReceived(const std::string& line, int eval) {
     }
     Output(Format("【SIKOU.DLL】 UI受信[%s] 評価値[%d]\r\n", line.c_str(), eval), colour::kOlive);
     ProcessReceivedText(line, eval, LineSource::Library);
-}
-
-void CMarovanView::OnNetworkReceived(const std::string& line) {
-    if (State() != GameState::WaitNetwork) {
-        Output(Format("予期しないOnTcpReceived STATUS:[%d]\r\n", StateCode(State())));
-        return;
-    }
-    const int side = m_Doc.Board().m_nSide;
-    ProcessReceivedText(line, 0,
-                        m_Doc.m_Cond.m_nPlayer[side] == PlayerKind::TcpServer ? LineSource::NetworkServer
-                                                                              : LineSource::NetworkClient);
 }
 
 void CMarovanView::Navigate(int step, bool storeComment) {

@@ -181,14 +181,23 @@ void CMarovanView::GameStart() {
             m_StartDiagram = *diagram;
         }
         const bool client = HasKind(c, PlayerKind::TcpClient), server = HasKind(c, PlayerKind::TcpServer);
-        if (c.m_bSeries && !firstGame && (client || server) && m_pNetwork) {
-            if (client && c.m_bTcpExtMode) {
-                m_pNetwork->SendLine("%%GAME " + d.m_SelectedGameName + " " + d.m_SideMark);
-                d.m_nNetworkState = 3;
-                Output("TCP:【拡張モード】GameName送信完了->対局待ち\r\n");
-                m_StatusLine = "TCP:【拡張モード】GameName送信完了->対局待ち";
-            } else if (client && c.m_nTcpMode == 1) {
-                d.m_nNetworkState = 2;
+        // A shogi server in standard mode closes the connection after each game: log in anew.
+        const bool reconnect = client && c.m_nTcpMode == 0 && !m_Csa.m_bExtendedConfirmed;
+        if (c.m_bSeries && !firstGame && (client || server) && m_pNetwork && !reconnect) {
+            if (client && m_Csa.m_bExtendedConfirmed) {
+                d.m_nNetworkState = csa::kClientWaitSummary;
+                if (c.m_nTcpGameNameMode == 0) {
+                    RequestGame();  // the mark follows the sides, exchanged after every game
+                } else {
+                    if (d.m_bOpponentMarkAny && c.m_bTcpChangeSide)
+                        d.m_SideMark = d.m_SideMark == "+" ? "-" : "+";
+                    m_pNetwork->SendLine("%%GAME " + d.m_SelectedGameName + " " + d.m_SideMark);
+                    Output("TCP:【拡張モード】GameName送信完了->対局待ち\r\n");
+                    m_StatusLine = "TCP:【拡張モード】GameName送信完了->対局待ち";
+                }
+            } else if (client) {
+                d.m_nNetworkState = csa::kClientWaitLogin;
+                m_Csa.m_bLoggedIn = false;
                 m_S.scheduler.start(kLoginTimer, 1000, false, [this] {
                     const CGameConditions& cc = m_Doc.m_Cond;
                     if (!m_pNetwork ||
@@ -196,18 +205,16 @@ void CMarovanView::GameStart() {
                         OutputError("TCP:ログイン 送信エラー\r\n");
                 });
             } else {
-                d.m_nNetworkState = client ? 3 : 1;
+                d.m_nNetworkState = csa::kServerWaitLogin;
             }
             return;
         }
         if (client || server) {
-            m_pNetwork = client ? m_S.links.ConnectClient(c) : m_S.links.Listen(c.m_nTcpServerPort);
-            if (!m_pNetwork) {
+            if (!ConnectNetwork(client)) {
                 OutputError("TCP初期化失敗\r\n");
                 return;
             }
-            m_pNetwork->SetLineHandler([this](const std::string& line, int) { OnNetworkReceived(line); });
-            d.m_nNetworkState = client ? 2 : 1;
+            d.m_nNetworkState = client ? csa::kClientWaitLogin : csa::kServerWaitLogin;
             return;
         }
     }

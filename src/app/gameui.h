@@ -4,6 +4,7 @@
 // implements it with Qt, the command line with the console, tests with a scripted fake.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gameconditions.h"
 
@@ -20,6 +21,8 @@ public:
     // The new-game dialog filled from `current`; nullopt when cancelled.
     virtual std::optional<CGameConditions> AskNewGame(const CGameConditions& current,
                                                       bool libraryAvailable) = 0;
+    // The game-name choice among the lines of waiting users; nullopt when cancelled.
+    virtual std::optional<int> AskWaitingUser(const std::vector<std::string>&) { return std::nullopt; }
     virtual std::optional<std::string> AskOpenPath() = 0;
     virtual std::optional<std::string> AskSavePath(const std::string& proposed) = 0;
     // False when the clipboard cannot be opened.

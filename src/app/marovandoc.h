@@ -124,6 +124,7 @@ public:
     std::string m_SeriesStamp;
     std::string m_SelectedGameName;
     std::string m_SideMark;
+    bool m_bOpponentMarkAny = false;  // the chosen waiting user left the side open ("*")
 
 private:
     // Network state, game state, flip, prediction, winner and path of a new record.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/csaprotocol.h"
 #include "app/marovandoc.h"
 #include "app/movelist.h"
 #include "board/sst.h"
@@ -61,6 +62,8 @@ public:
     static constexpr int kTickTimer = 1;
     static constexpr int kNextGameTimer = 2;
     static constexpr int kLoginTimer = 3;
+    static constexpr int kLogoutTimer = 4;
+    static constexpr int kLogoutPauseMs = 200;    // lets LOGOUT reach the peer before the close
     static constexpr int kSeriesPauseMs = 30000;  // before a game whose White is a serial player
 
     CMarovanView(CMarovanDoc& doc, const CViewServices& services);
@@ -141,7 +144,12 @@ public:
     void ProcessReceivedText(const std::string& text, int eval, LineSource source);
     void OnSerialReceived(int side, const std::string& line);
     void OnLibraryReceived(const std::string& line, int eval);
-    void OnNetworkReceived(const std::string& line);
+    // A line from the network connection: the CSA protocol in every network state.
+    void OnTcpReceived(const std::string& line);
+    // Login only (extended mode, chat and lists) with the server of the conditions; logout.
+    void LoginOnly();
+    void Logout();
+    const CCsaSession& Csa() const { return m_Csa; }
 
     // --- what the window draws ---
     const CMarovanDoc& Doc() const { return m_Doc; }
@@ -199,6 +207,17 @@ private:
     void HandleServerEnd(const std::string& text, int winner, bool countWinner);
     void TakeBackTwo();
     bool StartAnswer(int level, double seconds, RequestKind kind);
+    // the CSA protocol
+    bool ConnectNetwork(bool client);
+    void CloseNetwork();
+    void LogoutAndClose();
+    void SendGameSummary();
+    void SetSummaryPosition();
+    void RequestGame();
+    void ChooseWaitingUser();
+    void OnNetworkGameLine(const std::string& line);
+    void CorrectEchoTime(int serverSeconds);
+    bool ServerJudgesRepetition() const;
     // lifecycle
     bool OpenLinks();
     void CloseLinks(bool library);
@@ -226,8 +245,9 @@ private:
     int m_nPredictValue = 0;
     std::string m_PendingComment;
     std::string m_CommentBox;
-    int m_nServerResult = 0;
-    uint64_t m_nSearchSerial = 0;  // a result of an older search is late
+    CCsaSession m_Csa;
+    bool m_bUnconfirmedMove = false;  // our last move has not come back from the server yet
+    uint64_t m_nSearchSerial = 0;     // a result of an older search is late
     bool m_bContinuousGames = false;
     int m_nTickCount = 0;
 

@@ -190,6 +190,8 @@ TEST(GameFlow, ServerResultsEndTheGame) {
         h.ui.m_NewGame = GameHarness::Players(PlayerKind::TcpClient, PlayerKind::Human);
         h.view->NewGame();
         ASSERT_EQ(h.doc.m_nNetworkState, 2);
+        h.links.m_Network->Deliver("LOGIN:Marovan OK");  // verdicts count only from a server we logged into
+        h.Pump();
         h.doc.m_nNetworkState = 10;  // the server has begun the game
         h.view->GameStart();
         ASSERT_EQ(h.view->State(), GameState::WaitNetwork);
@@ -202,6 +204,7 @@ TEST(GameFlow, ServerResultsEndTheGame) {
         ASSERT_TRUE(ReadUsiMove(*copy, "3c3d", reply));
         h.view->DoMove(reply, 0);
         EXPECT_EQ(h.links.m_Network->m_Sent.back(), "-3334FU");
+        h.links.m_Network->Deliver("-3334FU,T1");  // the server's echo
         h.links.m_Network->Deliver(c.line);
         h.Pump();
         EXPECT_EQ(h.view->State(), GameState::NoGame) << c.line;
