@@ -1,0 +1,51 @@
+// The settings file and the evaluation parameter files.
+#include <memory>
+#include <string>
+
+#include "board/handicap.h"
+#include "eval/evaluate.h"
+#include "eval/param.h"
+#include "eval/progress.h"
+#include "fuzz/fuzztargets.h"
+#include "platform/inifile.h"
+#include "platform/text.h"
+
+namespace marovan::fuzz {
+
+void FuzzIni(std::string_view bytes) {
+    std::string text;
+    if (!DecodeText(bytes, text, "ini")) return;
+    CIniFile ini;
+    ini.Parse(text);
+    ini.GetString("SETTING", "HASH_SIZE", "40", 10);
+    ini.SetString("GAME", "SENTE_NAME", "先手\r\n名前");
+    ini.DeleteKey("SETTING", "POS_X");
+    // A profile as written reads back as the same profile.
+    const std::string written = ini.Text();
+    CIniFile back;
+    back.Parse(written);
+    Require(back.Text() == written, "a written profile reads back");
+    Require(back.GetString("GAME", "SENTE_NAME", "") == "先手  名前", "a value set is read back");
+}
+
+void FuzzParam(std::string_view bytes) {
+    // One manager and board for every run: a position set is over a megabyte.
+    static auto* manager = new CShogiParamManager("");
+    static auto* start = [] {
+        auto* board = new CBoard;
+        SetHandicap(*board, 0);
+        CalcProgress(*board);
+        return board;
+    }();
+    for (int set = 0; set <= CShogiParamManager::kPositionSet; ++set) {
+        manager->Clear(set);
+        manager->ReadParamBytes(set, bytes);
+    }
+    // Whatever the file holds, the evaluation stays within its arithmetic.
+    CEvalContext ctx;
+    ctx.m_pParam = manager;
+    auto board = std::make_unique<CBoard>(*start);
+    Evaluate(ctx, *board, nullptr, nullptr, false);
+}
+
+}  // namespace marovan::fuzz
