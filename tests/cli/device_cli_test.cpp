@@ -17,9 +17,14 @@ class DeviceCli : public test::TempFolderTest {};
 TEST_F(DeviceCli, EndlessFilesStopAtTheLimitWithOneErrorLine) {
     fs::create_symlink("/dev/zero", m_dir / "zero.kif");
     fs::create_symlink("/dev/urandom", m_dir / "random.csa");
-    const std::string zeroKif = "'" + (m_dir / "zero.kif").string() + "'";
-    const std::string randomCsa = "'" + (m_dir / "random.csa").string() + "'";
-    const std::string out = "'" + (m_dir / "out.kif").string() + "'";
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of string additions.
+    auto quoted = [&](const char* name) {
+        std::string q = "'";
+        q += (m_dir / name).string();
+        q += "'";
+        return q;
+    };
+    const std::string zeroKif = quoted("zero.kif"), randomCsa = quoted("random.csa"), out = quoted("out.kif");
     const std::string cases[] = {
         "position --diagram /dev/zero",
         "position --csa /dev/urandom",
