@@ -13,10 +13,11 @@ namespace {
 
 // Reads the text; what was read is written and must read back.
 void ReadWriteRead(std::string_view text, RecordFormat format) {
-    auto rec = NewGameRecord();
+    // Records are large: two for every run, each filled completely by a read that succeeds.
+    static const auto rec = NewGameRecord();
+    static const auto back = NewGameRecord();
     if (!ReadRecordText(text, format, *rec)) return;
     const std::string written = WriteRecordText(*rec, format);
-    auto back = NewGameRecord();
     Require(ReadRecordText(written, format, *back), "a written record reads back");
 }
 
