@@ -23,6 +23,18 @@ bool SamePosition(const CBoard& a, const CBoard& b) {
     return a.m_nHash == b.m_nHash && a.m_nMochigomaPack == b.m_nMochigomaPack && a.m_nSide == b.m_nSide;
 }
 
+// A position file's bytes, decoded as the program reads the file; the position read must read back
+// from what the writer makes of it.
+void ReadPositionFile(std::string_view bytes, int (*read)(CBoard&, std::string_view),
+                      std::string (*write)(const CBoard&), const char* promise) {
+    std::string text;
+    if (!DecodeText(bytes, text, "position")) return;
+    auto board = std::make_unique<CBoard>();
+    if (!read(*board, text)) return;
+    auto back = std::make_unique<CBoard>();
+    Require(read(*back, write(*board)) && SamePosition(*back, *board), promise);
+}
+
 }  // namespace
 
 void FuzzSfen(std::string_view bytes) {
@@ -45,23 +57,15 @@ void FuzzSfen(std::string_view bytes) {
 }
 
 void FuzzDiagram(std::string_view bytes) {
-    std::string text;
-    if (!DecodeText(bytes, text, "diagram")) return;
-    auto board = std::make_unique<CBoard>();
-    if (!BoardInit(*board, text)) return;
-    auto back = std::make_unique<CBoard>();
-    Require(BoardInit(*back, GetBoardDiagram(*board, false)) && SamePosition(*back, *board),
-            "a written diagram reads back");
+    ReadPositionFile(
+        bytes, &BoardInit, [](const CBoard& b) { return GetBoardDiagram(b, false); },
+        "a written diagram reads back");
 }
 
 void FuzzCsaPosition(std::string_view bytes) {
-    std::string text;
-    if (!DecodeText(bytes, text, "csa")) return;
-    auto board = std::make_unique<CBoard>();
-    if (!ReadCSABoard(*board, text)) return;
-    auto back = std::make_unique<CBoard>();
-    Require(ReadCSABoard(*back, GetCSABoard(*board, false)) && SamePosition(*back, *board),
-            "written position lines read back");
+    ReadPositionFile(
+        bytes, &ReadCSABoard, [](const CBoard& b) { return GetCSABoard(b, false); },
+        "written position lines read back");
 }
 
 }  // namespace marovan::fuzz
