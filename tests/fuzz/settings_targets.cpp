@@ -1,4 +1,5 @@
 // The settings file and the evaluation parameter files.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -37,10 +38,14 @@ void FuzzParam(std::string_view bytes) {
         CalcProgress(*board);
         return board;
     }();
+    // A run writes the values its bytes cover, from the start of a set: only those need zeroing.
+    static size_t written = 0;
     for (int set = 0; set <= CShogiParamManager::kPositionSet; ++set) {
-        manager->Clear(set);
+        const std::span<int16_t> values = manager->Values(set);
+        std::fill_n(values.begin(), std::min(written, values.size()), int16_t{0});
         manager->ReadParamBytes(set, bytes);
     }
+    written = bytes.size() / 2;
     // Whatever the file holds, the evaluation stays within its arithmetic.
     CEvalContext ctx;
     ctx.m_pParam = manager;
