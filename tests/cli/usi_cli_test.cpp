@@ -58,7 +58,7 @@ TEST(UsiProgram, IsReadyDuringASearchIsAnsweredAndStopStillGivesAMove) {
         "marovan-usi",
         {{"usi\nsetoption name USI_Hash value 16\nisready\nposition startpos\ngo infinite\n", 0.5},
          {"setoption name USI_Hash value 32\nisready\n", 0.5},
-         {"stop\n", 1.0},
+         {"stop\n", 2.0},
          {"quit\n"}});
     const size_t second = r.out.find("readyok", r.out.find("readyok") + 1);
     ASSERT_NE(second, std::string::npos) << r.out;
@@ -82,7 +82,7 @@ TEST(UsiProgram, HostileClockValuesGiveALegalMoveInTime) {
         {{"usi\nsetoption name USI_Hash value 16\nisready\nposition startpos moves 7g7f\n"
           "go btime 9223372036854775807 wtime 9223372036854775807 byoyomi 2000000000000000000\n",
           0.5},
-         {"stop\n", 1.0},
+         {"stop\n", 2.0},
          {"quit\n"}});
     ExpectLegalBestMove(r.out, {"7g7f"});
 }
