@@ -1,10 +1,9 @@
 // marovan-cli convert IN OUT: converts a game record between KIF, KI2 and CSA.
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "cli/command.h"
+#include "platform/filebytes.h"
 #include "platform/text.h"
 #include "records/recordfile.h"
 
@@ -49,22 +48,13 @@ int Convert(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
-    std::string bytes;
-    if (in == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        FILE* f = std::fopen(in.c_str(), "rb");
-        if (f == nullptr) {
-            std::fprintf(stderr, "marovan-cli convert: %sが開けません。\n", in.c_str());
-            return kExitRefused;
-        }
-        char buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
+    std::string bytes, text, error;
+    const bool read = in == "-" ? ReadStreamBytes(stdin, "(標準入力)", kTextFileLimit, bytes, &error)
+                                : ReadFileBytes(in, kTextFileLimit, bytes, &error);
+    if (!read) {
+        std::fprintf(stderr, "marovan-cli convert: %s\n", error.c_str());
+        return kExitRefused;
     }
-
-    std::string text, error;
     if (!DecodeRecordBytes(bytes, *inKind, text, &error, in == "-" ? "(標準入力)" : in)) {
         std::fprintf(stderr, "marovan-cli convert: %s\n", error.c_str());
         return kExitRefused;

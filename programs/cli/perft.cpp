@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "board/handicap.h"
 #include "board/movegen_perft.h"
 #include "board/sfen.h"
+#include "cli/args.h"
 #include "cli/command.h"
 
 namespace marovan::cli {
@@ -27,18 +27,14 @@ int PerftCommand(const std::vector<std::string>& args) {
     char* end = nullptr;
     const long depth = std::strtol(args[0].c_str(), &end, 10);
     if (*end != '\0' || depth < 0 || depth > 20) return Usage();
-    std::string sfen;
-    std::vector<std::string> moves;
+    CPositionArgs position;
     PerftGen gen = PerftGen::kLegal;
     bool divide = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--sfen" && i + 1 < args.size()) {
-            sfen = args[++i];
-            // An unquoted SFEN arrives as several words.
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) sfen += " " + args[++i];
-        } else if (a == "--moves") {
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) moves.push_back(args[++i]);
+        bool bad = false;
+        if (TakePositionOption(args, i, position, bad)) {
+            if (bad) return Usage();
         } else if (a == "--gen" && i + 1 < args.size()) {
             const std::string& g = args[++i];
             if (g == "legal") {
@@ -56,20 +52,7 @@ int PerftCommand(const std::vector<std::string>& args) {
     }
 
     auto board = std::make_unique<CBoard>();
-    SetHandicap(*board, 0);
-    if (!sfen.empty() && ReadSFEN(*board, sfen) != 1) {
-        std::fprintf(stderr, "marovan-cli perft: position refused: %s\n", sfen.c_str());
-        return kExitRefused;
-    }
-    for (const std::string& t : moves) {
-        CSST m;
-        if (!ReadUsiMove(*board, t, m)) {
-            std::fprintf(stderr, "marovan-cli perft: illegal move %s\n", t.c_str());
-            return kExitRefused;
-        }
-        board->Move(m);
-        board->CommitMoves();
-    }
+    if (!SetUpPosition(position, *board)) return kExitRefused;
 
     const auto t0 = std::chrono::steady_clock::now();
     uint64_t nodes = 0;

@@ -1,10 +1,8 @@
 // marovan-cli position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "board/positiontext.h"
@@ -20,7 +18,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: marovan-cli position [--sfen SFEN | --diagram FILE | --csa FILE] [--moves M1 M2 ...]\n";
 // A position file is a few hundred bytes; anything this large is not one.
-constexpr std::uintmax_t kMaxPositionFile = 1 << 20;
+constexpr size_t kMaxPositionFile = 1 << 20;
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -28,14 +26,8 @@ int Usage() {
 }
 
 bool ReadPositionFile(const std::string& name, std::string& text) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(name, ec);
-    if (!ec && size > kMaxPositionFile) {
-        std::fprintf(stderr, "marovan-cli: %s: too large for a position file\n", name.c_str());
-        return false;
-    }
     std::string error;
-    if (!ReadTextFile(name, text, &error)) {
+    if (!ReadTextFile(name, text, &error, false, kMaxPositionFile)) {
         std::fprintf(stderr, "marovan-cli: %s\n", error.empty() ? name.c_str() : error.c_str());
         return false;
     }

@@ -1,7 +1,9 @@
 #include "eval/param.h"
 
+#include <algorithm>
 #include <fstream>
 
+#include "platform/filebytes.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 
@@ -108,25 +110,31 @@ bool CShogiParamManager::ReadParam(int set, std::string_view name) {
         m_Phase[set].m_strName = name;
     }
     const std::filesystem::path path = ParamPath(m_DataDir, name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A longer file is read as far as the sets go; the rest is not looked at.
+    const size_t expected = static_cast<size_t>(IsPosition(set) ? kPositionSetValues : kPhaseSetValues) * 2;
+    std::string bytes;
+    if (!ReadFileHead(path, expected, bytes, nullptr)) {
         OutputError(path.string() + " が開けませんでした\r\n");
         return false;
     }
+    return ReadParamBytes(set, bytes);
+}
+
+bool CShogiParamManager::ReadParamBytes(int set, std::string_view bytes) {
     std::span<int16_t> values = Values(set);
-    std::vector<char> buffer;
+    size_t at = 0;
     bool complete = true;
     auto readBlock = [&](int offset, int count) {
-        buffer.assign(static_cast<size_t>(count) * 2, 0);
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const size_t got = static_cast<size_t>(in.gcount());
+        const size_t want = static_cast<size_t>(count) * 2;
+        const size_t got = std::min(want, bytes.size() - at);
         // Only whole values are taken; the rest of a short block stays zero.
         for (size_t i = 0; i + 1 < got; i += 2) {
-            const auto lo = static_cast<uint8_t>(buffer[i]);
-            const auto hi = static_cast<uint8_t>(buffer[i + 1]);
+            const auto lo = static_cast<uint8_t>(bytes[at + i]);
+            const auto hi = static_cast<uint8_t>(bytes[at + i + 1]);
             values[offset + i / 2] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
         }
-        if (got < buffer.size()) {
+        at += got;
+        if (got < want) {
             OutputError("★★★ファイルサイズが想定外\r\n");
             complete = false;
         }

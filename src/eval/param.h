@@ -342,6 +342,8 @@ public:
     bool ReadParam(int set, std::string_view name);
     // The same, the set chosen by the name's first two characters ("P0", "P1", "P2", "PC").
     bool ReadParam(std::string_view name);
+    // Fills set `set` (0..3) from the bytes of its file, block by block; false when a block is short.
+    bool ReadParamBytes(int set, std::string_view bytes);
     // Writes set `set` to the file of `name`; the set takes that name.
     bool SaveParam(int set, std::string_view name);
     // Writes the four sets as "P0_", "P1_", "P2_", "PC_", so that the files in use stay untouched.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/filebytes.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 
@@ -301,33 +302,11 @@ bool DecodeText(std::string_view bytes, std::string& utf8, std::string_view name
     return true;
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-}  // namespace
-
-bool ReadTextFile(const std::filesystem::path& path, std::string& utf8, std::string* error, bool forceUtf8) {
-    const std::string name = path.string();
-    FilePtr f(std::fopen(name.c_str(), "rb"));
-    if (!f) {
-        if (error) *error = Format("%sが開けません", name.c_str());
-        return false;
-    }
+bool ReadTextFile(const std::filesystem::path& path, std::string& utf8, std::string* error, bool forceUtf8,
+                  size_t limit) {
     std::string bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
-    if (std::ferror(f.get())) {
-        if (error) *error = Format("%sが読めません", name.c_str());
-        return false;
-    }
-    return DecodeText(bytes, utf8, name, error, forceUtf8);
+    if (!ReadFileBytes(path, limit, bytes, error)) return false;
+    return DecodeText(bytes, utf8, path.string(), error, forceUtf8);
 }
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, bool asUtf8, bool append,

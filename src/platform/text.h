@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/filebytes.h"
+
 namespace marovan {
 
 // CP932 (Windows-31J, iconv "CP932") bytes to UTF-8. False on undecodable bytes; *badLine gets the 1-based
@@ -34,9 +36,9 @@ bool HasUtf8Bom(std::string_view bytes);
 
 // Whole-file helpers: decode by DetectEncoding (BOM stripped) / encode CP932 (or UTF-8) with a single warning
 // line through Output naming the file when characters had to be written as "？". Errors give false + a
-// message in *error. Line ends are left as they are.
+// message in *error. Line ends are left as they are. A file longer than `limit` bytes is refused.
 bool ReadTextFile(const std::filesystem::path& path, std::string& utf8, std::string* error = nullptr,
-                  bool forceUtf8 = false);
+                  bool forceUtf8 = false, size_t limit = kTextFileLimit);
 bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, bool asUtf8 = false,
                    bool append = false, std::string* error = nullptr);
 

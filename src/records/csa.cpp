@@ -185,8 +185,10 @@ public:
     bool Read(CGameRecord& rec) {
         if (StartsWith(m_text, "'Shogi Quest")) m_b.Rec().m_Event = "将棋クエスト";
         CRecordLineReader reader(m_text);
+        m_pLines = &reader;
         std::string_view line;
         while (reader.ReadLine(line)) {
+            m_Line = line;
             if (line[0] == '\'') {
                 Comment(line.substr(1));
                 continue;
@@ -336,7 +338,7 @@ private:
 
     void Time(std::string_view s) {
         if (!m_bLastStored || m_b.Ply() == 0) return;
-        int seconds = 0;
+        int64_t seconds = 0;
         size_t i = 0;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
             if (seconds < 100000000) seconds = seconds * 10 + (s[i] - '0');
@@ -346,11 +348,14 @@ private:
         CGameRecord& rec = m_b.Rec();
         const int ply = m_b.Ply();
         const int owner = rec.m_Moves[ply - 1].m_nSrcOwner;
-        m_nTotal[owner] += seconds;
+        if (!TimeFits(m_nTotal[owner] + seconds, *m_pLines, m_Line)) return;
+        m_nTotal[owner] += static_cast<int>(seconds);
         rec.m_nTimes[ply] = m_nTotal[owner];
     }
 
     std::string_view m_text;
+    const CRecordLineReader* m_pLines = nullptr;  // for the line number of an error
+    std::string_view m_Line;                      // the line being read
     CRecordBuilder m_b;
     std::string m_PositionText;
     bool m_bPositionGiven = false;

@@ -60,14 +60,13 @@ std::string KifMoveText(const CSST& m) {
 }
 
 // Reads decimal digits at pos; false when there are none.
-bool EatNumber(std::string_view s, size_t& pos, int& value) {
+bool EatNumber(std::string_view s, size_t& pos, int64_t& value) {
     const size_t start = pos;
-    long long v = 0;
+    value = 0;
     while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
-        if (v < 100000000) v = v * 10 + (s[pos] - '0');
+        if (value < 100000000) value = value * 10 + (s[pos] - '0');
         ++pos;
     }
-    value = static_cast<int>(v);
     return pos > start;
 }
 
@@ -128,7 +127,7 @@ bool ParseKifBody(std::string_view s, size_t& pos, const CBoard& work, const CSS
 
 // The time after a move: "( 0:05/00:00:05)", "(00:31 / 00:00:31)", or the per-move form "( 0:03/)".
 // Sets the cumulative time of the mover; false when a time is there but cannot be read.
-bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int& cumulative) {
+bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int64_t& cumulative) {
     cumulative = 0;
     const size_t slash = s.find('/', pos);
     if (slash == std::string_view::npos) return true;
@@ -141,12 +140,12 @@ bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int& cumula
         size_t start = q;
         while (start > pos && ((s[start - 1] >= '0' && s[start - 1] <= '9') || s[start - 1] == ':')) --start;
         size_t r = start;
-        int m = 0, sec = 0;
+        int64_t m = 0, sec = 0;
         if (!EatNumber(s, r, m) || !Eat(s, r, ":") || !EatNumber(s, r, sec) || r != q) return false;
         cumulative = b.PreviousTimeOfMover(b.Ply() + 1) + m * 60 + sec;
         return true;
     }
-    int h = 0, m = 0, sec = 0;
+    int64_t h = 0, m = 0, sec = 0;
     if (!EatNumber(s, p, h) || !Eat(s, p, ":") || !EatNumber(s, p, m) || !Eat(s, p, ":") ||
         !EatNumber(s, p, sec)) {
         return false;
@@ -155,8 +154,8 @@ bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int& cumula
     return true;
 }
 
-// One move line of the main line. False when it cannot be read.
-bool ReadKifMoveLine(std::string_view line, CRecordBuilder& b) {
+// One move line of the main line, the line `reader` returned last. False when it cannot be read.
+bool ReadKifMoveLine(std::string_view line, const CRecordLineReader& reader, CRecordBuilder& b) {
     size_t pos = 0;
     SkipBlanks(line, pos);
     while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
@@ -168,9 +167,10 @@ bool ReadKifMoveLine(std::string_view line, CRecordBuilder& b) {
         if (!ParseKifBody(line, pos, work, previous, false, move)) return false;
         if (!IsLegalMove(work, move)) return false;
     }
-    int cumulative = 0;
+    int64_t cumulative = 0;
     if (!ParseKifTime(line, pos, b, cumulative)) return false;
-    b.Add(move, cumulative);
+    if (!TimeFits(cumulative, reader, line)) cumulative = b.PreviousTimeOfMover(b.Ply() + 1);
+    b.Add(move, static_cast<int>(cumulative));
     return true;
 }
 
@@ -242,7 +242,7 @@ bool ReadKif(std::string_view text, CGameRecord& rec) {
         }
         if (!header.FinishDiagram()) return false;
         if (b.MovesClosed()) continue;
-        if (!ReadKifMoveLine(line, b)) {
+        if (!ReadKifMoveLine(line, reader, b)) {
             OutputError("指し手エラー(KIF)：" + std::string(line) + "\r\n");
             b.AddComment("指し手エラー：" + std::string(line));
             // Later moves would be played from the wrong position: the main line ends here.

@@ -17,6 +17,10 @@ inline constexpr const char* kRecordVersionText = "3.6.0";
 // A record holds at most this many move records (the closing game-end record included).
 inline constexpr int kRecordCapacity = 3000;
 
+// The longest cumulative thinking time of a side a record keeps, in seconds: 999:59:59, the widest the
+// KIF time column writes. No game lasts that long, so a larger time is a broken file.
+inline constexpr int64_t kMaxRecordSeconds = 999 * 3600 + 59 * 60 + 59;
+
 // The sealed move (封じ手): written like a suspension, read back as one (status 3).
 inline constexpr uint8_t kStatusSealed = 12;
 

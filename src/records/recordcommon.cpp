@@ -256,6 +256,13 @@ int CRecordBuilder::PreviousTimeOfMover(int ply) const {
     return ply - 2 >= 1 ? m_pRec->m_nTimes[ply - 2] : 0;
 }
 
+bool TimeFits(int64_t seconds, const CRecordLineReader& reader, std::string_view line) {
+    if (seconds >= 0 && seconds <= kMaxRecordSeconds) return true;
+    OutputError(Format("消費時間エラー：%d行目：%.*s\r\n", reader.LineNumber(), static_cast<int>(line.size()),
+                       line.data()));
+    return false;
+}
+
 void CRecordBuilder::AddComment(std::string_view text) {
     std::string& c = m_pRec->m_Comments[Ply()];
     if (!c.empty()) c += "\r\n";

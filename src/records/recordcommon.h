@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "records/record.h"
+#include "records/recordline.h"
 
 namespace marovan::records {
 
@@ -45,6 +46,11 @@ std::string OneLine(std::string_view value);
 // Comment lines: each line of the comment prefixed with `mark` and ended with "\r\n". A comment
 // that ends in a line end gets a last line holding only the mark, so that it reads back the same.
 std::string CommentLines(std::string_view comment, std::string_view mark);
+
+// --- times ---
+// Whether a cumulative time read from `line`, the line `reader` returned last, can be kept; when not,
+// an error line names the line and the caller keeps the mover's previous time.
+bool TimeFits(int64_t seconds, const CRecordLineReader& reader, std::string_view line);
 
 // --- the record a reader fills ---
 // Readers fill a scratch record and hand it over only when the whole text was read, so that a failed

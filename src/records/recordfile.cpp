@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <memory>
 
+#include "platform/filebytes.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
@@ -122,19 +121,8 @@ bool ReadRecordFile(const std::filesystem::path& path, CGameRecord& rec, std::st
         if (error) *error = Format("不明な拡張子:[%s]", name.c_str());
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        if (error) *error = Format("%sが開けません。", name.c_str());
-        return false;
-    }
     std::string bytes;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(f.get())) {
-        if (error) *error = Format("%sが読めません。", name.c_str());
-        return false;
-    }
+    if (!ReadFileBytes(path, kTextFileLimit, bytes, error)) return false;
     std::string text;
     if (!DecodeRecordBytes(bytes, *kind, text, error, name)) return false;
     if (!ReadRecordText(text, kind->m_nFormat, rec)) {

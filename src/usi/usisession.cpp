@@ -111,11 +111,19 @@ void CUsiSession::CmdUsi() {
 }
 
 void CUsiSession::CmdIsReady() {
-    if (!m_bInitDone) {
-        if (!m_Thinker.Init(m_nHashMB, m_nThreads)) m_Write("info string the engine could not be set up");
-        m_bInitDone = true;
-    }
+    // During a search the engine is left alone; a new set-up waits for the next go.
+    if (Thinking())
+        m_bInitDeferred = !m_bInitDone;
+    else
+        SetUpEngine();
     m_Write("readyok");
+}
+
+void CUsiSession::SetUpEngine() {
+    m_bInitDeferred = false;
+    if (m_bInitDone) return;
+    if (!m_Thinker.Init(m_nHashMB, m_nThreads)) m_Write("info string the engine could not be set up");
+    m_bInitDone = true;
 }
 
 void CUsiSession::CmdSetOption(std::string_view args) {
@@ -205,6 +213,7 @@ void CUsiSession::CmdGo(std::string_view args) {
         m_Thinker.Abort();
         m_eState = State::Idle;
     }
+    if (m_bInitDeferred) SetUpEngine();
     const std::vector<std::string_view> w = Split(args);
     CUsiClock clock;
     bool ponder = false, mate = false;
@@ -215,7 +224,7 @@ void CUsiSession::CmdGo(std::string_view args) {
         const bool hasValue = i + 1 < w.size() && ToInt(w[i + 1], v);
         auto take = [&](int64_t& target) {
             if (hasValue) {
-                target = v;
+                target = ClampClockMs(v);
                 clock.m_bHasClock = true;
                 ++i;
             }
@@ -237,7 +246,7 @@ void CUsiSession::CmdGo(std::string_view args) {
         else if (w[i] == "mate") {
             mate = true;
             if (hasValue) {
-                mateMs = v;
+                mateMs = ClampClockMs(v);
                 ++i;
             } else {
                 m_bMateInfinite = true;

@@ -36,6 +36,8 @@ private:
 
     void CmdUsi();
     void CmdIsReady();
+    // Sets the engine up with the options when they changed since the last set-up.
+    void SetUpEngine();
     void CmdSetOption(std::string_view args);
     void CmdPosition(std::string_view args);
     void CmdGo(std::string_view args);
@@ -64,6 +66,7 @@ private:
     bool m_bPonderOption = true;
     int m_nNetworkDelay = 0;
     bool m_bInitDone = false;
+    bool m_bInitDeferred = false;  // an isready came during a search: set up before the next one
 
     // The position: the start and the moves made from it; m_pRoot is the position after them.
     std::unique_ptr<CBoard> m_pStart;

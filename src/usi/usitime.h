@@ -5,6 +5,11 @@
 
 namespace marovan {
 
+// The longest clock a "go" may give, in milliseconds (1000 hours). Values from the GUI are brought
+// into 0..kMaxClockMs where they are read, so that no sum or product of them can overflow.
+inline constexpr int64_t kMaxClockMs = int64_t{1000} * 3600 * 1000;
+inline int64_t ClampClockMs(int64_t ms) { return ms < 0 ? 0 : ms > kMaxClockMs ? kMaxClockMs : ms; }
+
 struct CUsiClock {
     int64_t m_nTime[2] = {0, 0};  // remaining milliseconds, [0] black (btime), [1] white (wtime)
     int64_t m_nInc[2] = {0, 0};   // binc / winc

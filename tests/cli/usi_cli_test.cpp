@@ -23,6 +23,23 @@ std::string LineStarting(const std::string& text, const std::string& prefix) {
     return "";
 }
 
+// The USI move after "bestmove " is legal after the given moves from the start.
+void ExpectLegalBestMove(const std::string& out, std::initializer_list<const char*> moves) {
+    const std::string best = LineStarting(out, "bestmove ");
+    ASSERT_NE(best, "") << out;
+    std::istringstream words(best.substr(9));
+    std::string move;
+    words >> move;
+    CBoard b;
+    ASSERT_EQ(SetHandicap(b, 0), 1);
+    CSST m;
+    for (const char* usi : moves) {
+        ASSERT_TRUE(ReadUsiMove(b, usi, m));
+        b.Move(m);
+    }
+    EXPECT_TRUE(ReadUsiMove(b, move, m)) << best;
+}
+
 TEST(UsiProgram, AnswersTheHandshakeAndPlaysALegalMoveInTime) {
     const test::CliRun r =
         test::RunProgramWithInput("marovan-usi",
@@ -33,19 +50,41 @@ TEST(UsiProgram, AnswersTheHandshakeAndPlaysALegalMoveInTime) {
     EXPECT_NE(LineStarting(r.out, "id name Marovan"), "");
     EXPECT_NE(LineStarting(r.out, "usiok"), "");
     EXPECT_NE(LineStarting(r.out, "readyok"), "");
-    const std::string best = LineStarting(r.out, "bestmove ");
-    ASSERT_NE(best, "") << r.out;
-    std::istringstream words(best.substr(9));
-    std::string move;
-    words >> move;
-    CBoard b;
-    ASSERT_EQ(SetHandicap(b, 0), 1);
-    CSST m;
-    for (const char* usi : {"7g7f", "3c3d"}) {
-        ASSERT_TRUE(ReadUsiMove(b, usi, m));
-        b.Move(m);
+    ExpectLegalBestMove(r.out, {"7g7f", "3c3d"});
+}
+
+TEST(UsiProgram, IsReadyDuringASearchIsAnsweredAndStopStillGivesAMove) {
+    const test::CliRun r = test::RunProgramWithSteps(
+        "marovan-usi",
+        {{"usi\nsetoption name USI_Hash value 16\nisready\nposition startpos\ngo infinite\n", 0.5},
+         {"setoption name USI_Hash value 32\nisready\n", 0.5},
+         {"stop\n", 2.0},
+         {"quit\n"}});
+    const size_t second = r.out.find("readyok", r.out.find("readyok") + 1);
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_LT(second, r.out.find("bestmove ")) << r.out;
+    ExpectLegalBestMove(r.out, {});
+}
+
+TEST(UsiProgram, HostileClockValuesGiveALegalMoveInTime) {
+    // Nothing left: the move comes within the byoyomi (the pause leaves room for a loaded machine).
+    for (const char* go : {"go btime -1 wtime -1 byoyomi 300\n",
+                           "go btime -9223372036854775808 wtime -9223372036854775808 byoyomi -5\n"}) {
+        const test::CliRun r = test::RunProgramWithSteps(
+            "marovan-usi",
+            {{std::string("usi\nsetoption name USI_Hash value 16\nisready\nposition startpos\n") + go, 2.0},
+             {"quit\n"}});
+        ExpectLegalBestMove(r.out, {});
     }
-    EXPECT_TRUE(ReadUsiMove(b, move, m)) << best;
+    // Clocks near the 64-bit limit: a long think that stop ends with a legal move.
+    const test::CliRun r = test::RunProgramWithSteps(
+        "marovan-usi",
+        {{"usi\nsetoption name USI_Hash value 16\nisready\nposition startpos moves 7g7f\n"
+          "go btime 9223372036854775807 wtime 9223372036854775807 byoyomi 2000000000000000000\n",
+          0.5},
+         {"stop\n", 2.0},
+         {"quit\n"}});
+    ExpectLegalBestMove(r.out, {"7g7f"});
 }
 
 TEST(UsiProgram, AnswersGoMateWithTheMatingLine) {

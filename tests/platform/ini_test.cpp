@@ -155,6 +155,12 @@ TEST_F(IniFileTest, UndecodableFileFailsToLoadAndFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ini.GetString("SETTING", "POS_X", "d"), "d");
 
+    // A link to an endless device is read up to the limit and refused.
+    fs::create_symlink("/dev/zero", m_dir / "zero.ini");
+    CIniFile endless(m_dir / "zero.ini");
+    EXPECT_FALSE(endless.Load(&error));
+    EXPECT_NE(error.find("バイトを超えるため読み込みません"), std::string::npos) << error;
+
     CIniFile nowhere(m_dir / "no_such_dir" / "x.ini");
     nowhere.SetString("A", "B", "C");
     error.clear();

@@ -7,6 +7,7 @@
 #include "board/handicap.h"
 #include "board/positiontext.h"
 #include "platform/infowindow.h"
+#include "platform/strformat.h"
 #include "record_fixture.h"
 
 namespace marovan {
@@ -35,6 +36,25 @@ TEST(CsaRead, TimesOnTheMoveLineOrTheNextAreTheSame) {
     // A time before any move belongs to nothing.
     auto c = Read("T30\n+\n+7776FU\nT2\n");
     EXPECT_EQ(c->m_nTimes[1], 2);
+}
+
+TEST(CsaRead, TimesNoGameCanHoldAreRefusedWithTheirLineAndTheRecordIsKept) {
+    COutputCapture capture;
+    auto rec = Read("PI\n+\n+7776FU,T999999999\n-3334FU,T999999999\n+2726FU\nT999999999\n-8384FU,T2\n");
+    EXPECT_EQ(MovesText(*rec), "7g7f 3c3d 2g2f 8c8d");
+    for (int ply = 1; ply <= 3; ++ply) EXPECT_EQ(rec->m_nTimes[ply], 0) << ply;
+    EXPECT_EQ(rec->m_nTimes[4], 2);
+    EXPECT_TRUE(capture.Contains("消費時間エラー：3行目：+7776FU,T999999999\r\n"));
+    EXPECT_TRUE(capture.Contains("消費時間エラー：6行目：T999999999\r\n"));
+    EXPECT_NE(WriteCsa(*rec).find("-8384FU,T2\r\n"), std::string::npos);
+
+    // A side's total may reach the limit but not pass it.
+    rec = Read(
+        Format("PI\n+\n+7776FU,T%lld\n-3334FU,T1\n+2726FU,T1\n", static_cast<long long>(kMaxRecordSeconds)));
+    EXPECT_EQ(rec->m_nTimes[1], kMaxRecordSeconds);
+    EXPECT_EQ(rec->m_nTimes[2], 1);
+    EXPECT_EQ(rec->m_nTimes[3], kMaxRecordSeconds);
+    EXPECT_TRUE(capture.Contains("消費時間エラー：5行目：+2726FU,T1\r\n"));
 }
 
 TEST(CsaRead, PiTakesAwayThePiecesNamedAfterIt) {

@@ -170,6 +170,34 @@ TEST(KifRead, SameSquareAndTheTimeForms) {
     EXPECT_EQ(rec->m_nTimes[5], 33);
 }
 
+TEST(KifRead, TimesNoGameCanHoldAreRefusedWithTheirLineAndTheRecordIsKept) {
+    struct Case {
+        const char* second;  // the line of move 2 (line 4 of the text)
+        int time;            // the time kept for move 2
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2 ３四歩(33) ( 0:01/999999:00:00)", 0, true},
+        {"2 ３四歩(33) ( 0:01/2147483647:59:59)", 0, true},
+        {"2 ３四歩(33) (99999999999:00/)", 0, true},
+        {"2 ３四歩(33) ( 0:01/00:00:00:00)", 0, false},
+        {"2 ３四歩(33) ( 0:01/999:59:59)", kMaxRecordSeconds, false},
+        {"2 ３四歩(33) ( 0:01/1000:00:00)", 0, true},
+    };
+    for (const Case& c : cases) {
+        COutputCapture capture;
+        auto rec = Read(std::string(kHead) + "1 ７六歩(77) ( 0:05/00:00:05)\r\n" + c.second +
+                        "\r\n3 ２六歩(27) ( 0:07/)\r\n");
+        EXPECT_EQ(MovesText(*rec), "7g7f 3c3d 2g2f") << c.second;
+        EXPECT_EQ(rec->m_nTimes[2], c.time) << c.second;
+        EXPECT_EQ(rec->m_nTimes[3], 12) << c.second;
+        EXPECT_EQ(capture.Contains(std::string("消費時間エラー：4行目：") + c.second), c.refused) << c.second;
+        // What is kept is written back as it was read.
+        auto back = Read(WriteKif(*rec));
+        EXPECT_EQ(back->m_nTimes[2], c.time) << c.second;
+    }
+}
+
 TEST(KifRead, TheMainLineEndsWhereTheFirstVariationBegins) {
     auto rec = Read(std::string(kHead) +
                     "   1 ７六歩(77)   ( 0:02/00:00:02)+\r\n"

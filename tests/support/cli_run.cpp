@@ -64,12 +64,19 @@ CliRun RunCli(const std::string& args) { return RunIn("marovan-cli", args, ""); 
 
 CliRun RunProgramWithInput(const std::string& program, const std::string& input, double pauseSeconds,
                            const std::string& lastLine) {
-    std::string feeder = "printf '%s' ";
-    feeder += ShellQuoted(input);
-    feeder += "; sleep ";
-    feeder += std::to_string(pauseSeconds);
-    feeder += "; printf '%s\\n' ";
-    feeder += ShellQuoted(lastLine);
+    return RunProgramWithSteps(program, {{input, pauseSeconds}, {lastLine + "\n"}});
+}
+
+CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps) {
+    std::string feeder = "true";
+    for (const InputStep& step : steps) {
+        feeder += "; printf '%s' ";
+        feeder += ShellQuoted(step.text);
+        if (step.pauseSeconds > 0) {
+            feeder += "; sleep ";
+            feeder += std::to_string(step.pauseSeconds);
+        }
+    }
     return RunIn(program, "", feeder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built marovan-cli as a user would, for the end-to-end tests of its subcommands.
 #include <string>
+#include <vector>
 
 namespace marovan::test {
 
@@ -16,5 +17,13 @@ CliRun RunCli(const std::string& args);
 // the line `lastLine` (a protocol's "quit", so that the program answers before it is told to end).
 CliRun RunProgramWithInput(const std::string& program, const std::string& input, double pauseSeconds,
                            const std::string& lastLine);
+
+// A piece of standard input and the pause after it.
+struct InputStep {
+    std::string text;
+    double pauseSeconds = 0;
+};
+// Runs a built program of the project, feeding it the steps in turn.
+CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps);
 
 }  // namespace marovan::test

@@ -249,6 +249,69 @@ TEST_F(SessionFixture, TheFrontEndStopsASearchAtTheDeadline) {
     EXPECT_EQ(Last(), "bestmove 7g7f");
 }
 
+TEST_F(SessionFixture, IsReadyDuringASearchAnswersAtOnceAndLeavesTheSearchAlone) {
+    Send("isready");
+    ASSERT_EQ(thinker.m_nInits, 1);
+    Send("position startpos");
+    Send("go infinite");
+    Send("setoption name USI_Hash value 64");
+    Send("isready");
+    EXPECT_EQ(Last(), "readyok");
+    EXPECT_EQ(thinker.m_nInits, 1);
+    EXPECT_EQ(thinker.m_nAborts, 0);
+    EXPECT_TRUE(thinker.m_bThinking);
+    thinker.m_Stopped = thinker.Result("7g7f");
+    Send("stop");
+    EXPECT_EQ(Last(), "bestmove 7g7f");
+    // The new hash size is set up before the next search, not during one.
+    Send("go btime 1000 wtime 1000 byoyomi 100");
+    EXPECT_EQ(thinker.m_nInits, 2);
+    EXPECT_EQ(thinker.m_nHash, 64);
+    EXPECT_EQ(thinker.m_nStarts, 2);
+    Send("isready");
+    EXPECT_EQ(thinker.m_nInits, 2);
+}
+
+TEST_F(SessionFixture, HostileClockValuesAreBroughtIntoRange) {
+    struct Case {
+        const char* go;
+        double minSeconds, maxSeconds;
+    };
+    const double kMaxSeconds = 3.0 * static_cast<double>(kMaxClockMs) / 1000;
+    const Case cases[] = {
+        // Near the 64-bit limit: a long think, never a sum that wrapped into a tiny or negative one.
+        {"go btime 9223372036854775807 wtime 9223372036854775807 byoyomi 2000000000000000000", 1000,
+         kMaxSeconds},
+        {"go btime 9223372036854775807 wtime 1 binc 9223372036854775807 winc 9223372036854775807", 1000,
+         kMaxSeconds},
+        {"go byoyomi 9223372036854775807", 1000, kMaxSeconds},
+        // Negative times count as none left.
+        {"go btime -9223372036854775808 wtime -5 byoyomi 300", 0.02, 0.3},
+        {"go btime -1 wtime -1 byoyomi -1", 0.02, 0.05},
+        {"go btime 99999999999999999999999 wtime 0 byoyomi 300", 0.02, 0.3},
+    };
+    Send("position startpos");
+    for (const Case& c : cases) {
+        Send("usinewgame");
+        Send(c.go);
+        ASSERT_TRUE(thinker.m_bThinking) << c.go;
+        EXPECT_GE(thinker.m_Request.m_dSeconds, c.minSeconds) << c.go;
+        EXPECT_LE(thinker.m_Request.m_dSeconds, c.maxSeconds) << c.go;
+        for (double consumed : thinker.m_Request.m_dConsumed) EXPECT_GE(consumed, 0) << c.go;
+        session.OnTick();
+        EXPECT_EQ(thinker.m_nStops, 0) << c.go;
+        thinker.Finish(thinker.Result("7g7f"));
+        EXPECT_EQ(Last(), "bestmove 7g7f") << c.go;
+    }
+    // Clocks that grew between two moves do not count as time used.
+    Send("usinewgame");
+    Send("go btime -9223372036854775808 wtime -9223372036854775808 byoyomi 100");
+    Send("go btime 9223372036854775807 wtime 9223372036854775807 byoyomi 100");
+    for (double consumed : thinker.m_Request.m_dConsumed) EXPECT_EQ(consumed, 0);
+    Send("go mate 9223372036854775807");
+    EXPECT_LE(thinker.m_Request.m_dSeconds, kMaxClockMs / 1000.0);
+}
+
 struct PlanCase {
     const char* name;
     CUsiClock clock;
