@@ -849,12 +849,8 @@ double MateThreat(const CShogiParamManager& param, const CBoard& board, int atta
         own += kMateHandWeight[kind] * board.m_nMochigomaNum[attacker][kind];
         other += kMateHandWeight[kind] * board.m_nMochigomaNum[defender][kind];
     }
-    // Both king values from the defender's side: positive when its king is safe.
-    CKingBox box;
-    KingBox(board, param, defender, box, nullptr);
-    const double boxValue = Sign(defender) * box.m_nValue;
-    const double defence = Sign(defender) * KingDefence(board, param, defender, nullptr);
-    return own - 0.3 * other - 0.1 * boxValue - 0.1 * defence;
+    return own - 0.3 * other - 0.1 * KingBoxOwnView(board, param, defender) -
+           0.1 * KingDefenceOwnView(board, param, defender);
 }
 
 }  // namespace marovan

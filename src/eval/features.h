@@ -3,9 +3,8 @@
 // neighbours and 5 x 5 box, promotion threats, rook, bishop, lance, silver and knight activity, the
 // lance pin, pawn ranks, the king on enemy lines, golds and silvers outside the king, the entering
 // king and the pawn drop on the enemy king's file. Each is read from the board and, unless it says
-// otherwise, is from 先手's point of view: a 後手 contribution enters negated.
-//
-// Not computed yet: every feature reports 0 (and an empty box) until its analysis is written.
+// otherwise, is from 先手's point of view: a 後手 contribution enters negated. A feature that reads a
+// king reads it only when it is on the board.
 #include <cstdint>
 #include <string>
 
@@ -34,6 +33,11 @@ struct CKingBox {
 };
 void KingBox(const CBoard& board, const CShogiParamManager& param, int side, CKingBox& box,
              std::string* detail);
+
+// The two king values from `side`'s own view, larger when its king is safer: what the node analysis
+// and the mate-threat estimate read.
+int KingDefenceOwnView(const CBoard& board, const CShogiParamManager& param, int side);
+int KingBoxOwnView(const CBoard& board, const CShogiParamManager& param, int side);
 
 // 次に成れそう: the weighted promotion threats of both sides.
 int PromotionThreats(const CBoard& board);

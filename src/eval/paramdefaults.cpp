@@ -391,6 +391,29 @@ void MakePieces(CShogiParamPosition& p) {
     }
 }
 
+// The king-feature tables the king-safety analysis reads besides those above.
+void MakeKingFeatures(CShogiParamPosition& p) {
+    // The board's edge is a wall no piece comes through: one or two shut off a side of attack.
+    constexpr int kWall[6] = {0, 10, 18, 22, 24, 24};
+    for (int n = 0; n < 6; ++n) p.At(kOuWall, n) = Clamp16(kWall[n]);
+    // A king that cannot step aside is caught by a rook or a gold from the front. At the edge one
+    // side is the wall already, counted there.
+    for (int c = 0; c < 9; ++c) {
+        p.At(kOuSideLeft, c) = Clamp16(c == 0 ? 0 : -8);
+        p.At(kOuSideRight, c) = Clamp16(c == 8 ? 0 : -8);
+    }
+    // A contested box square in front of an own pawn: the pawn holds it and blocks the file. The
+    // square is worth a little more while the own side holds it, a little less once it is lost.
+    constexpr int kPawnState[4] = {3, 2, 1, -2};
+    constexpr int kRowWeight[5] = {1, 3, 3, 2, 1};
+    for (int h = 0; h < 4; ++h) {
+        for (int k = 0; k < 5; ++k) {
+            for (int x = 0; x < 3; ++x)
+                p.At(kBoxKikiStateFu, 1, h, k, x) = Clamp16(kPawnState[h] * kRowWeight[k]);
+        }
+    }
+}
+
 }  // namespace
 
 void MakeDefaultParams(CShogiParamManager& params) {
@@ -405,6 +428,7 @@ void MakeDefaultParams(CShogiParamManager& params) {
     MakePieces(pos);
     MakeKingDistance(pos);
     MakeKingSafety(pos);
+    MakeKingFeatures(pos);
 }
 
 bool WriteDefaultParams(const std::filesystem::path& dir) {

@@ -513,10 +513,20 @@ TEST(Evaluate, BreakdownNamesTheCaptureTarget) {
 }
 
 TEST(MateThreat, HandAgainstHand) {
-    auto p = DefaultParams();
+    auto p = ZeroParams();
     auto b = Board("+OU59 -OU51 +HI00 +KI00 -FU00 -FU00");
     EXPECT_DOUBLE_EQ(MateThreat(*p, *b, 0), 12 - 0.3 * 2);
     EXPECT_DOUBLE_EQ(MateThreat(*p, *b, 1), 2 - 0.3 * 12);
+}
+
+// The defender's king values count from its own side: a safer 後手 king lowers 先手's threat.
+TEST(MateThreat, SaferDefenderKingLowersTheThreat) {
+    auto p = ZeroParams();
+    for (int n = 0; n < 6; ++n) p->Position().At(kOuWall, n) = static_cast<int16_t>(10 * n);
+    auto corner = Board("+OU59 -OU11 +HI00");
+    auto centre = Board("+OU59 -OU55 +HI00");
+    EXPECT_DOUBLE_EQ(MateThreat(*p, *centre, 0), 5);
+    EXPECT_DOUBLE_EQ(MateThreat(*p, *corner, 0), 5 - 0.1 * 20);
 }
 
 }  // namespace

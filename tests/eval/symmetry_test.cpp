@@ -81,6 +81,19 @@ std::unique_ptr<CBoard> ColourMirror(const CBoard& b) {
     return m;
 }
 
+// The same position with one king taken off, as a mate problem has it.
+std::unique_ptr<CBoard> WithoutKing(const CBoard& b, int side) {
+    auto m = std::make_unique<CBoard>();
+    for (int id = 0; id < b.m_nKomaNum; ++id) {
+        const CKoma& k = b.m_Koma[id];
+        if (k.m_nKind != kKing || k.m_nOwner != side) m->m_Koma[m->m_nKomaNum++] = k;
+    }
+    m->m_nSide = b.m_nSide;
+    m->m_nTesuu = b.m_nTesuu;
+    EXPECT_TRUE(m->Setup());
+    return m;
+}
+
 class SymmetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,6 +150,17 @@ TEST_F(SymmetryTest, RandomSetUpsAndTheirMirrorsScoreOpposite) {
         Check(*b);
     }
     EXPECT_GT(m_nChecks, 0);
+}
+
+// Every feature that reads a king must do without it: no table or square is read for it.
+TEST_F(SymmetryTest, SetUpsWithOneKingAndTheirMirrorsScoreOpposite) {
+    std::mt19937 rng(31);
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
+        auto full = std::make_unique<CBoard>();
+        test::SetupRandomPosition(*full, rng);
+        auto b = WithoutKing(*full, static_cast<int>(rng() % 2));
+        Check(*b);
+    }
 }
 
 }  // namespace
