@@ -192,6 +192,7 @@ void CMarovanView::SearchStart(const CBoard& board, bool answer, RequestKind kin
     r.m_bDrawAccept = c.m_bSennichiteSel;
     r.m_bPonder = expectThink;
     r.m_PredictSST = m_Doc.m_PredictSST;
+    r.m_strWantedForm[side] = c.m_Form[side];
     const uint64_t serial = ++m_nSearchSerial;
     m_S.engine.Start(r, [this, serial](SearchOutcome outcome) {
         if (serial != m_nSearchSerial) {

@@ -17,7 +17,7 @@ struct CBlend;
 int CastleScore(const CForm& form, const CBoard& board, int side);
 
 // 相手玉の囲いに対応した攻め: both sides' attacks against the other's castle, from the forms (either
-// may be null), their castle scores and the blend weights; already blended. 0 until it is scored.
+// may be null), their castle scores and the blend weights; already blended.
 int64_t CastleAttack(const CBoard& board, const CShogiParamManager& param, const CForm* form0,
                      const CForm* form1, int score0, int score1, const CBlend& blend);
 

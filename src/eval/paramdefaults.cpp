@@ -116,6 +116,17 @@ constexpr NamedDefault kNamedDefaults[] = {
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// The same attack patterns by how far the enemy castle stands (castle score / 32): against a
+// castle barely begun they matter half as much, against a finished one a third more.
+void MakeCastleAttackByScore(CShogiParamPhase& p) {
+    for (int m = 0; m < 8; ++m) {
+        const int percent = -50 + m * 12;  // -50 .. +34
+        for (int k = 0; k < 9; ++k)
+            p.At(kKakoiAttackScore, m, k) = Clamp16(p.Get(kKakoiAttack, k) * percent / 100);
+        for (int n = 0; n < 6; ++n) p.At(kYagura31Score, m, n) = Clamp16(p.Get(kYagura31, n) * percent / 100);
+    }
+}
+
 void MakePhase(CShogiParamPhase& p, int phase) {
     p.Clear();
     for (const NamedDefault& d : kNamedDefaults) p.Named(d.name) = Clamp16(d.value[phase]);
@@ -239,6 +250,7 @@ void MakePhase(CShogiParamPhase& p, int phase) {
         for (int k = 0; k < 9; ++k) p.At(kKakoiAttack, k) = Clamp16(kAttack[k] * kPercent[phase] / 100);
         for (int n = 0; n < 6; ++n) p.At(kYagura31, n) = Clamp16(kOn31[n] * kPercent[phase] / 100);
     }
+    MakeCastleAttackByScore(p);
 }
 
 // Defenders near the own king, attackers near the enemy king.

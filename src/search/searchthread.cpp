@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "board/progress.h"
 #include "eval/castle.h"
+#include "eval/formchoice.h"
 #include "platform/bigstackthread.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
@@ -66,6 +67,8 @@ void CSearchThread::SetIterationCallback(std::function<void(const CIterationInfo
 }
 
 void CSearchThread::SetBook(IBookProbe* book) { m_pBook = book; }
+
+void CSearchThread::SetForms(const CFormList* forms) { m_pForms = forms; }
 
 void CSearchThread::SetThreadCount(int threads) {
     Stop();
@@ -381,6 +384,17 @@ void CSearchThread::ThreadProc() {
     if (announce) Announce(outcome);
 }
 
+// 2. The forms both sides build toward in this position.
+void CSearchThread::ChooseForms() {
+    if (m_pForms == nullptr) return;
+    CSearch& s = *m_pSearch;
+    const CBoard& board = m_pWorkers->Block(0).m_Board;
+    for (int side = 0; side < 2; ++side) {
+        s.m_pForm[side] = ChooseForm(board, side, *m_pForms, m_Request.m_strWantedForm[side], true,
+                                     [&s] { return s.NextRandom(); });
+    }
+}
+
 void CSearchThread::LogHeader() {
     const CSearch& s = *m_pSearch;
     const CBoard& board = m_pWorkers->Block(0).m_Board;
@@ -464,6 +478,7 @@ SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
         Output("■■■ 過去に持駒が減っている同局面あり。その時に指した指し手は選択しない。:" +
                GetString(s.m_ExcludedSST) + "\r\n");
     }
+    ChooseForms();
     LogHeader();
 
     // 3. The book.

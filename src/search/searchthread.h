@@ -29,6 +29,7 @@ class IBookProbe;
 class CSearchWorkers;
 class CBigStackThread;
 struct CForm;
+class CFormList;
 struct CSearchControl;
 
 // What the engine takes from the settings, fixed for the life of the object.
@@ -61,6 +62,8 @@ struct CSearchRequest {
     CSST m_PredictSST;                             // predicted move (the last of m_Moves)
     CSST m_FixedSST;              // analysis: searched first, its score reported (invalid = none)
     bool m_bSynchronous = false;  // run in the caller's thread and announce nothing
+    // Wanted forms of Black and White, chosen before the think when the thread has a form list.
+    std::string m_strWantedForm[2] = {"全戦型", "全戦型"};
 };
 
 class CSearchThread {
@@ -79,6 +82,8 @@ public:
     void SetIterationCallback(std::function<void(const CIterationInfo&)> callback);
     // The opening book consulted with the book flag; null = no book (the default).
     void SetBook(IBookProbe* book);
+    // The strategy forms each think chooses from (null = the forms of the request are used as given).
+    void SetForms(const CFormList* forms);
     // Changes the number of searching threads (1..kMaxSearchThreads) while no search runs.
     void SetThreadCount(int threads);
     int ThreadCount() const;
@@ -114,6 +119,7 @@ private:
     void ThreadProc();
     SearchOutcome ThinkMain(CSearchResult& result);
     bool ConsultBook(CSearchResult& result);
+    void ChooseForms();
     void LogHeader();
     void LogSummary(CSearchResult& result, bool mateSolving);
     void Announce(SearchOutcome outcome);
@@ -127,6 +133,7 @@ private:
     std::unique_ptr<CBigStackThread> m_pThread;
     IUiQueue* m_pQueue = nullptr;
     IBookProbe* m_pBook = nullptr;
+    const CFormList* m_pForms = nullptr;
     CSearchThreadConfig m_Config;
 
     CSearchRequest m_Request;  // of the running or last search

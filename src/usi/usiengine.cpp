@@ -36,10 +36,15 @@ bool CUsiEngine::Init(int hashMB, int threads) {
         m_pParam = std::make_unique<CShogiParamManager>(m_DataDir);
         if (!m_pParam->Load()) OutputError("評価関数パラメータが読めません: " + m_DataDir.string() + "\r\n");
     }
+    if (!m_pForms) {
+        m_pForms = std::make_unique<CFormList>();
+        m_pForms->Load(m_DataDir / "Form.dat");
+    }
     CSearchThreadConfig config;
     config.m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
     config.m_nHashMB = hashMB;
     m_pThread = std::make_unique<CSearchThread>(m_pParam.get(), config, &m_Queue);
+    m_pThread->SetForms(m_pForms.get());
     m_pThread->SetResultHandler([this](SearchOutcome outcome) { OnOutcome(outcome); });
     m_pThread->SetIterationCallback([this](const CIterationInfo& info) {
         if (!m_IterationHandler) return;
@@ -69,6 +74,10 @@ void CUsiEngine::Start(const CUsiThinkRequest& request, std::function<void(const
     r.m_dConsumedSeconds = request.m_dConsumed[0];
     r.m_dOpponentSeconds = request.m_dConsumed[1];
     r.m_bPonder = request.m_bPonder;
+    // The engine builds the castle asked for; the opponent may be building any. While pondering the
+    // root is the opponent's turn.
+    const int side = request.m_pStart->m_nSide ^ static_cast<int>(request.m_pMoves->Size() % 2);
+    r.m_strWantedForm[request.m_bPonder ? side ^ 1 : side] = request.m_strStrategy;
     if (request.m_bPonder && !r.m_Moves.empty()) r.m_PredictSST = r.m_Moves.back();
     m_Request = r;
     m_Done = std::move(done);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "eval/formlist.h"
 #include "eval/param.h"
 #include "search/searchthread.h"
 #include "usi/usithinker.h"
@@ -32,6 +33,7 @@ private:
     IUiQueue& m_Queue;
     std::filesystem::path m_DataDir;
     std::unique_ptr<CShogiParamManager> m_pParam;
+    std::unique_ptr<CFormList> m_pForms;
     std::unique_ptr<CSearchThread> m_pThread;
     CSearchRequest m_Request;
     std::function<void(const CUsiThinkResult&)> m_Done;

@@ -12,6 +12,7 @@
 #include "platform/sysinfo.h"
 #include "search/searchlimits.h"
 #include "search/searchthread.h"
+#include "usi/usistrategy.h"
 
 namespace marovan {
 
@@ -106,6 +107,9 @@ void CUsiSession::CmdUsi() {
                    kLevelMax));
     m_Write("option name UseBook type check default true");
     m_Write("option name Random type check default false");
+    std::string strategy = "option name Strategy type combo default All";
+    for (const CUsiStrategy& s : kUsiStrategies) strategy += std::string(" var ") + s.romaji;
+    m_Write(strategy);
     m_Write("option name NetworkDelay type spin default 0 min 0 max 10000");
     m_Write("usiok");
 }
@@ -156,6 +160,13 @@ void CUsiSession::CmdSetOption(std::string_view args) {
         m_bPonderOption = on;
     } else if (EqualsNoCase(name, "UseBook")) {
         m_bUseBook = on;
+    } else if (EqualsNoCase(name, "Strategy")) {
+        const auto* s = std::find_if(std::begin(kUsiStrategies), std::end(kUsiStrategies),
+                                     [&](const CUsiStrategy& k) { return EqualsNoCase(k.romaji, value); });
+        if (s != std::end(kUsiStrategies))
+            m_strStrategy = s->name;
+        else
+            m_Write("info string unknown Strategy " + std::string(value));
     } else if (EqualsNoCase(name, "Random")) {
         m_bRandom = on;
     } else {
@@ -302,6 +313,7 @@ void CUsiSession::StartSearch(bool ponder, bool mateOnly, double seconds, int le
     request.m_bMateOnly = mateOnly;
     request.m_bBook = m_bUseBook;
     request.m_bRandom = m_bRandom;
+    request.m_strStrategy = m_strStrategy;
     const int side = m_pRoot->m_nSide;
     for (int s = 0; s < 2; ++s) {
         const int who = s == 0 ? side : side ^ 1;

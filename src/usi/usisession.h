@@ -63,6 +63,7 @@ private:
     int m_nLevel = kLevelConfiguredSeconds;
     bool m_bUseBook = true;
     bool m_bRandom = false;
+    std::string m_strStrategy = "全戦型";  // wanted strategy form of the engine's side
     bool m_bPonderOption = true;
     int m_nNetworkDelay = 0;
     bool m_bInitDone = false;

@@ -3,6 +3,7 @@
 // live status. The think driver implements it for the program; tests use a scripted fake.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "board/board.h"
 #include "board/sst.h"
@@ -19,7 +20,8 @@ struct CUsiThinkRequest {
     bool m_bMateOnly = false;  // "go mate": the mate-solving search alone
     bool m_bBook = true;
     bool m_bRandom = false;
-    double m_dConsumed[2] = {0, 0};  // seconds used by the engine and by the opponent
+    double m_dConsumed[2] = {0, 0};        // seconds used by the engine and by the opponent
+    std::string m_strStrategy = "全戦型";  // the strategy form wanted for the side to move
 };
 
 struct CUsiThinkResult {

@@ -1,0 +1,21 @@
+#pragma once
+// Choosing the strategy form a side builds toward, before each think.
+#include <functional>
+#include <string_view>
+
+#include "eval/formlist.h"
+
+namespace marovan {
+
+class CBoard;
+
+// Big group of a wanted name: "全戦型", "居飛車" (居飛車 and its castle groups) or "振り飛車".
+std::string_view WantedBigGroup(std::string_view wanted);
+
+// The form `side` builds toward, or null. `wanted` is a form, castle group or big group name, or
+// "全戦型"; `random` gives 0..32767 for the choice among start forms. A completed castle hands over
+// to its follow-up form outside the endgame. With `log` the scores of every form are written.
+const CForm* ChooseForm(const CBoard& board, int side, const CFormList& forms, std::string_view wanted,
+                        bool log, const std::function<int()>& random);
+
+}  // namespace marovan
