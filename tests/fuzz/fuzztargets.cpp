@@ -8,9 +8,17 @@ namespace marovan::fuzz {
 namespace {
 
 constexpr FuzzTarget kTargets[] = {
-    {"kif", &FuzzKif},   {"ki2", &FuzzKi2},         {"csa", &FuzzCsa},
-    {"sfen", &FuzzSfen}, {"diagram", &FuzzDiagram}, {"csa-position", &FuzzCsaPosition},
-    {"ini", &FuzzIni},   {"param", &FuzzParam},     {"usi", &FuzzUsi},
+    {"kif", &FuzzKif},
+    {"ki2", &FuzzKi2},
+    {"csa", &FuzzCsa},
+    {"sfen", &FuzzSfen},
+    {"diagram", &FuzzDiagram},
+    {"csa-position", &FuzzCsaPosition},
+    {"ini", &FuzzIni},
+    {"param", &FuzzParam},
+    {"usi", &FuzzUsi},
+    {"form", &FuzzForm},
+    {"csa-protocol", &FuzzCsaProtocol},
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "board/handicap.h"
+#include "board/progress.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
-#include "board/progress.h"
 #include "fuzz/fuzztargets.h"
 #include "platform/inifile.h"
 #include "platform/text.h"
