@@ -3,16 +3,21 @@
 //
 // node match.mjs --a "CMD" --b "CMD" [--a-opt Name=Value ...] [--b-opt ...] [--games N]
 //                [--time MS] [--byoyomi MS] [--inc MS] [--max-plies N] [--openings FILE] [--log DIR]
+//                [--a-name NAME] [--b-name NAME] [--records DIR]
+// With --records each game is written there as a CSA record (gameNNNN.csa) and its result appended to
+// results.tsv; a later run with the same folder skips the games already on record and counts them in.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { readFileSync, mkdirSync, writeFileSync, appendFileSync, existsSync, renameSync } from "node:fs";
 import {
   Record, Color, JishogiDeclarationRule, JishogiDeclarationResult, judgeJishogiDeclaration, Square, PieceType,
+  RecordMetadataKey, SpecialMoveType, exportCSA,
 } from "tsshogi";
 
 function parseArgs(argv) {
   const o = { a: null, b: null, aOpt: [], bOpt: [], games: 20, time: 10000, byoyomi: 1000, inc: 0,
-              maxPlies: 320, openings: null, log: null, margin: 500 };
+              maxPlies: 320, openings: null, log: null, margin: 500,
+              aName: "A", bName: "B", records: null };
   for (let i = 0; i < argv.length; i++) {
     const k = argv[i], v = argv[i + 1];
     switch (k) {
@@ -28,6 +33,9 @@ function parseArgs(argv) {
       case "--openings": o.openings = v; i++; break;
       case "--log": o.log = v; i++; break;
       case "--margin": o.margin = +v; i++; break;
+      case "--a-name": o.aName = v; i++; break;
+      case "--b-name": o.bName = v; i++; break;
+      case "--records": o.records = v; i++; break;
       default: throw new Error(`unknown argument ${k}`);
     }
   }
@@ -78,7 +86,7 @@ class UsiEngine {
   }
   async start() {
     this.send("usi");
-    if (!(await this.waitFor((l) => l === "usiok", 10000))) throw new Error(`${this.name}: no usiok`);
+    if (!(await this.waitFor((l) => l === "usiok", 60000))) throw new Error(`${this.name}: no usiok`);
     for (const opt of this.options) {
       const eq = opt.indexOf("=");
       this.send(`setoption name ${opt.slice(0, eq)} value ${opt.slice(eq + 1)}`);
@@ -88,7 +96,7 @@ class UsiEngine {
   async ready() {
     this.lines = [];
     this.send("isready");
-    if (!(await this.waitFor((l) => l === "readyok", 30000))) throw new Error(`${this.name}: no readyok`);
+    if (!(await this.waitFor((l) => l === "readyok", 120000))) throw new Error(`${this.name}: no readyok`);
   }
   quit() { this.send("quit"); setTimeout(() => { if (!this.exited) this.proc.kill("SIGKILL"); }, 2000); }
 }
@@ -123,11 +131,14 @@ async function playGame(engines, opening, opt, log) {
     usiMoves.push(u);
   }
   for (const e of engines) { await e.ready(); e.send("usinewgame"); }
-  const finish = (winner, reason) => ({ winner, reason, plies: usiMoves.length, moves: usiMoves.join(" ") });
+  const finish = (winner, reason, ending) => {
+    if (ending) record.append(ending);
+    return { winner, reason, plies: usiMoves.length, moves: usiMoves.join(" "), record };
+  };
   for (;;) {
     const side = record.position.color === Color.BLACK ? 0 : 1;
     const e = engines[side];
-    if (usiMoves.length >= opt.maxPlies) return finish(-1, "move limit");
+    if (usiMoves.length >= opt.maxPlies) return finish(-1, "move limit", SpecialMoveType.MAX_MOVES);
     const pos = usiMoves.length ? `position startpos moves ${usiMoves.join(" ")}` : "position startpos";
     e.send(pos);
     const go = opt.inc > 0
@@ -139,28 +150,45 @@ async function playGame(engines, opening, opt, log) {
     const line = await e.waitFor((l) => l.startsWith("bestmove"), allowed + opt.margin + 5000);
     const used = Date.now() - started;
     log.push(`${colourName(record.position.color)} ${e.name}: ${line} (${used} ms)`);
-    if (!line) return finish(1 - side, `${e.name} sent no move (exited or hung)`);
-    if (used > allowed + opt.margin) return finish(1 - side, `${e.name} lost on time (${used} ms > ${allowed} ms)`);
+    if (!line) return finish(1 - side, `${e.name} sent no move (exited or hung)`, SpecialMoveType.TIMEOUT);
+    if (used > allowed + opt.margin) return finish(1 - side, `${e.name} lost on time (${used} ms > ${allowed} ms)`, SpecialMoveType.TIMEOUT);
     clocks[side] = opt.inc > 0 ? clocks[side] - used + opt.inc : Math.max(0, clocks[side] - used);
     const usi = line.split(/\s+/)[1];
-    if (usi === "resign") return finish(1 - side, `${e.name} resigned`);
+    if (usi === "resign") return finish(1 - side, `${e.name} resigned`, SpecialMoveType.RESIGN);
     if (usi === "win") {
       const result = judgeJishogiDeclaration(JishogiDeclarationRule.GENERAL27, record.position, record.position.color);
-      if (result === JishogiDeclarationResult.WIN) return finish(side, `${e.name} declared entering king`);
-      return finish(1 - side, `${e.name} declared entering king wrongly`);
+      if (result === JishogiDeclarationResult.WIN) {
+        return finish(side, `${e.name} declared entering king`, SpecialMoveType.ENTERING_OF_KING);
+      }
+      return finish(1 - side, `${e.name} declared entering king wrongly`, SpecialMoveType.FOUL_LOSE);
     }
     const move = record.position.createMoveByUSI(usi);
-    if (!move || !record.position.isValidMove(move)) return finish(1 - side, `${e.name} played an illegal move ${usi}`);
+    if (!move || !record.position.isValidMove(move)) {
+      return finish(1 - side, `${e.name} played an illegal move ${usi}`, SpecialMoveType.FOUL_LOSE);
+    }
     record.append(move);
+    record.current.setElapsedMs(used);
     usiMoves.push(usi);
-    if (record.position.checked && !hasLegalMove(record.position)) return finish(side, `${e.name} mated`);
+    if (record.position.checked && !hasLegalMove(record.position)) return finish(side, `${e.name} mated`, SpecialMoveType.MATE);
     if (record.getRepetitionCount(record.position) >= 4) {
       const perpetual = record.perpetualCheck;
-      if (perpetual === null) return finish(-1, "repetition");
+      if (perpetual === null) return finish(-1, "repetition", SpecialMoveType.REPETITION_DRAW);
       const checker = perpetual === Color.BLACK ? 0 : 1;
-      return finish(1 - checker, `${engines[checker].name} perpetual check`);
+      return finish(1 - checker, `${engines[checker].name} perpetual check`, SpecialMoveType.FOUL_WIN);
     }
   }
+}
+
+// The record first, then its line in results.tsv, so a run stopped in between plays that game again.
+function saveRecord(opt, number, engines, winner, r) {
+  const nameOf = (e) => (e.name === "A" ? opt.aName : opt.bName);
+  r.record.metadata.setStandardMetadata(RecordMetadataKey.BLACK_NAME, nameOf(engines[0]));
+  r.record.metadata.setStandardMetadata(RecordMetadataKey.WHITE_NAME, nameOf(engines[1]));
+  const file = `${opt.records}/game${String(number).padStart(4, "0")}.csa`;
+  writeFileSync(`${file}.tmp`, exportCSA(r.record));
+  renameSync(`${file}.tmp`, file);
+  appendFileSync(`${opt.records}/results.tsv`,
+                 [number, nameOf(engines[0]), nameOf(engines[1]), winner, r.reason, r.plies].join("\t") + "\n");
 }
 
 async function main() {
@@ -174,19 +202,38 @@ async function main() {
   await a.start();
   await b.start();
   const score = { A: 0, B: 0, draw: 0, illegal: 0, time: 0 };
+  const count = (winner, reason) => {
+    score[winner]++;
+    if (/illegal/.test(reason)) score.illegal++;
+    if (/on time|no move/.test(reason)) score.time++;
+  };
   if (opt.log) mkdirSync(opt.log, { recursive: true });
+  const done = new Map();
+  if (opt.records) {
+    mkdirSync(opt.records, { recursive: true });
+    const results = `${opt.records}/results.tsv`;
+    if (existsSync(results)) {
+      for (const line of readFileSync(results, "utf8").split("\n").filter((l) => l)) {
+        const [g, , , winner, reason] = line.split("\t");
+        done.set(+g, { winner, reason });
+      }
+    }
+  }
   for (let g = 0; g < opt.games; g++) {
+    if (done.has(g + 1)) {
+      count(done.get(g + 1).winner, done.get(g + 1).reason);
+      continue;
+    }
     const opening = openings[Math.floor(g / 2) % openings.length];
     const engines = g % 2 === 0 ? [a, b] : [b, a];
     const log = [];
     const r = await playGame(engines, opening, opt, log);
     const winner = r.winner < 0 ? "draw" : engines[r.winner].name;
-    score[winner]++;
-    if (/illegal/.test(r.reason)) score.illegal++;
-    if (/on time|no move/.test(r.reason)) score.time++;
+    count(winner, r.reason);
     console.log(`game ${g + 1}: black ${engines[0].name} white ${engines[1].name}: ` +
                 `${winner === "draw" ? "draw" : winner + " wins"} (${r.reason}, ${r.plies} plies)`);
     if (opt.log) writeFileSync(`${opt.log}/game${g + 1}.txt`, `${log.join("\n")}\n\nmoves ${r.moves}\n`);
+    if (opt.records) saveRecord(opt, g + 1, engines, winner, r);
   }
   a.quit();
   b.quit();

@@ -28,6 +28,11 @@ constexpr int FileColumn(int index) { return (index - 38) % 17; }
 // Rank row 0 (rank 1) .. 8 (rank 9).
 constexpr int RankRow(int index) { return (index - 38) / 17; }
 constexpr bool IsBoardSquare(int index) { return index >= 38 && index <= 182 && (index - 38) % 17 <= 8; }
+// The same seen from `side`: its own back rank is row 8 and its left-hand file column 0.
+constexpr int OwnRow(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
+constexpr int OwnColumn(int side, int sq) { return side == 0 ? FileColumn(sq) : 8 - FileColumn(sq); }
+// +1 for 先手, -1 for 後手: turns a side's own value into 先手's view.
+constexpr int Sign(int side) { return side == 0 ? 1 : -1; }
 
 // Steps written for side 0; side 1 uses the negated offset.
 inline constexpr int kDirectionNum = 10;

@@ -64,9 +64,6 @@ constexpr int kMateHandWeight[kKindNum] = {0, 5, 5, 7, 5, 3, 2, 1};
 // The fixed bonus for a king left capturable by the side to move: far above any positional term.
 constexpr int kCapturableKing = 4000;
 
-constexpr int Sign(int side) { return side == 0 ? 1 : -1; }
-constexpr int OwnRow(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
-constexpr int OwnColumn(int side, int sq) { return side == 0 ? FileColumn(sq) : 8 - FileColumn(sq); }
 constexpr int Chebyshev(int a, int b) {
     return std::max(std::abs(RankRow(a) - RankRow(b)), std::abs(FileColumn(a) - FileColumn(b)));
 }

@@ -14,9 +14,6 @@ namespace {
 
 using namespace param;
 
-constexpr int Sign(int side) { return side == 0 ? 1 : -1; }
-constexpr int OwnRow(int side, int sq) { return side == 0 ? RankRow(sq) : 8 - RankRow(sq); }
-constexpr int OwnColumn(int side, int sq) { return side == 0 ? FileColumn(sq) : 8 - FileColumn(sq); }
 constexpr int Forward(int side) { return side == 0 ? -17 : 17; }
 // Rows 0..2 in the owner's view.
 constexpr bool InZone(int side, int sq) { return OwnRow(side, sq) <= 2; }
