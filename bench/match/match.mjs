@@ -3,7 +3,8 @@
 //
 // node match.mjs --a "CMD" --b "CMD" [--a-opt Name=Value ...] [--b-opt ...] [--games N]
 //                [--time MS] [--byoyomi MS] [--inc MS] [--max-plies N] [--openings FILE] [--log DIR]
-//                [--a-name NAME] [--b-name NAME] [--records DIR]
+//                [--a-name NAME] [--b-name NAME] [--records DIR] [--a-black]
+// Colours alternate game by game unless --a-black gives A the black pieces in every game.
 // With --records each game is written there as a CSA record (gameNNNN.csa) and its result appended to
 // results.tsv; a later run with the same folder skips the games already on record and counts them in.
 import { spawn } from "node:child_process";
@@ -17,7 +18,7 @@ import {
 function parseArgs(argv) {
   const o = { a: null, b: null, aOpt: [], bOpt: [], games: 20, time: 10000, byoyomi: 1000, inc: 0,
               maxPlies: 320, openings: null, log: null, margin: 500,
-              aName: "A", bName: "B", records: null };
+              aName: "A", bName: "B", records: null, aBlack: false };
   for (let i = 0; i < argv.length; i++) {
     const k = argv[i], v = argv[i + 1];
     switch (k) {
@@ -36,6 +37,7 @@ function parseArgs(argv) {
       case "--a-name": o.aName = v; i++; break;
       case "--b-name": o.bName = v; i++; break;
       case "--records": o.records = v; i++; break;
+      case "--a-black": o.aBlack = true; break;
       default: throw new Error(`unknown argument ${k}`);
     }
   }
@@ -224,8 +226,8 @@ async function main() {
       count(done.get(g + 1).winner, done.get(g + 1).reason);
       continue;
     }
-    const opening = openings[Math.floor(g / 2) % openings.length];
-    const engines = g % 2 === 0 ? [a, b] : [b, a];
+    const opening = openings[(opt.aBlack ? g : Math.floor(g / 2)) % openings.length];
+    const engines = opt.aBlack || g % 2 === 0 ? [a, b] : [b, a];
     const log = [];
     const r = await playGame(engines, opening, opt, log);
     const winner = r.winner < 0 ? "draw" : engines[r.winner].name;
