@@ -18,6 +18,10 @@ void CThinkDriverEngine::ClearTables() {
     tables.m_EvalTPT.Clear();
 }
 
+void CThinkDriverEngine::SetInvestigation(const CBoard& board, int iteration) {
+    m_Thread.Search().m_Investigation.Set(board, iteration);
+}
+
 bool CThinkDriverEngine::SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) {
     const int before = m_Thread.ThreadCount();
     m_Thread.SetThreadCount(threads);

@@ -144,6 +144,36 @@ protected:
     }
 };
 
+TEST_F(RootSearchTest, ThePickedPositionLogsItsNodesAtThePickedIterationOnly) {
+    // The picked position is the root's child after 3c3d, met at ply 1 of every iteration.
+    ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f", "3c3d"}));
+    auto child = std::make_unique<CBoard>(h().Board());
+    CSearchResult r;
+    struct Case {
+        int iteration;
+        bool logged;
+    } cases[] = {{4, true}, {29, false}};
+    // Four whole iterations whatever the machine's load.
+    h().Search().m_dTimeLimitOverride = 3600;
+    h().Search().m_nMaxIterationOverride = 4;
+    for (const Case& c : cases) {
+        h().Search().m_Investigation.Set(*child, c.iteration);
+        COutputCapture log;
+        ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f"}));
+        EXPECT_EQ(Root(r), SearchOutcome::kMove);
+        EXPECT_EQ(log.Contains("★ 調査盤面(AlphaBeta) ----"), c.logged) << c.iteration;
+        EXPECT_EQ(log.Contains("深さ：1 直前手:"), c.logged);
+        EXPECT_EQ(log.Contains("**** nAlphaScore:["), c.logged);
+        EXPECT_EQ(log.Contains("\r\n最善手："), c.logged);
+    }
+    h().Search().m_Investigation.Clear();
+    COutputCapture quiet;
+    EXPECT_EQ(Root(r), SearchOutcome::kMove);
+    EXPECT_FALSE(quiet.Contains("調査盤面"));
+    h().Search().m_dTimeLimitOverride = 0;
+    h().Search().m_nMaxIterationOverride = 0;
+}
+
 TEST_F(RootSearchTest, NoMoveLosesWithAPassAndEveryMoveLostGivesMinusTwo) {
     CSearchResult r;
     ASSERT_TRUE(h().SetPosition(kMated));
