@@ -79,6 +79,7 @@ public:
         m_nInvestigatedHash = board.m_nHash;
         m_nInvestigatedIteration = iteration;
     }
+    std::vector<CTreeItem> TreeItems(const std::vector<std::string>&) override { return {}; }
 
     Script m_Script;               // null: the engine thinks until Answer is called
     bool m_bAnswerPonder = false;  // pondering searches are answered too
