@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/debugtexts.h"
+#include "app/gameengine.h"
 #include "app/marovanview.h"
 #include "board/positiontext.h"
 #include "platform/output.h"
@@ -42,6 +43,16 @@ int ShowTreePath(CMarovanView& view, const std::vector<std::string>& path) {
                   static_cast<unsigned>(board->m_nMochigomaPack)));
     if (made > 0 && !view.StartRecordFrom(GetBoardDiagram(*board, false))) return 0;
     return made;
+}
+
+bool SetSearchBoard(CMarovanView& view, IGameEngine& engine, int depth) {
+    if (depth < 1 || depth > kMaxInvestigatedDepth) {
+        OutputError(Format("探索深度は1～%dで指定してください\r\n", kMaxInvestigatedDepth));
+        return false;
+    }
+    view.Navigate(kNavStop, true);
+    engine.SetInvestigation(view.Board(), depth);
+    return true;
 }
 
 }  // namespace marovan

@@ -8,6 +8,7 @@
 namespace marovan {
 
 class CMarovanView;
+class IGameEngine;
 
 enum class PositionChange { Rotate, Mirror, SideToMove };
 
@@ -19,6 +20,12 @@ bool ChangePosition(CMarovanView& view, PositionChange change);
 // the path's moves are made from the shown position, "HASH:%llX PACK:%x" goes to the output window
 // and the resulting position starts a record. Returns the number of moves made.
 int ShowTreePath(CMarovanView& view, const std::vector<std::string>& path);
+
+// 探索盤面の設定 (dialog "盤面設定", edit "探索深度"): the game stops, and the engine remembers the
+// shown position and the iteration at which its search is to log that position's nodes in detail.
+// False, with an error line, for a depth outside 1..kMaxInvestigatedDepth.
+inline constexpr int kMaxInvestigatedDepth = 30;
+bool SetSearchBoard(CMarovanView& view, IGameEngine& engine, int depth);
 
 // The measurement, GA-learning, learning and record-analysis tool dialogs are not built yet.
 inline constexpr bool kToolDialogsAvailable = false;

@@ -18,6 +18,14 @@ void CThinkDriverEngine::ClearTables() {
     tables.m_EvalTPT.Clear();
 }
 
+void CThinkDriverEngine::SetInvestigation(const CBoard& board, int iteration) {
+    m_Thread.Search().m_Investigation.Set(board, iteration);
+}
+
+std::vector<CTreeItem> CThinkDriverEngine::TreeItems(const std::vector<std::string>& path) {
+    return TreeFromTables(m_Thread.Search(), path);
+}
+
 bool CThinkDriverEngine::SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) {
     const int before = m_Thread.ThreadCount();
     m_Thread.SetThreadCount(threads);

@@ -3,6 +3,7 @@
 // behind it; tests put a scripted engine there.
 #include <functional>
 
+#include "search/cachetree.h"
 #include "search/searchresult.h"
 #include "search/searchthread.h"
 
@@ -27,6 +28,11 @@ public:
     // Searches in the caller's thread on `threads` threads (the benchmark) and puts the count back;
     // false when the search was refused or stopped.
     virtual bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) = 0;
+    // The position whose nodes the search logs in detail when it meets them at `iteration`
+    // (探索盤面の設定). Called only while no search runs.
+    virtual void SetInvestigation(const CBoard& board, int iteration) = 0;
+    // The search-tree window's refresh from the tables: the moves below the root's `path`.
+    virtual std::vector<CTreeItem> TreeItems(const std::vector<std::string>& path) = 0;
 };
 
 class CThinkDriverEngine : public IGameEngine {
@@ -40,6 +46,8 @@ public:
     void ClearTables() override;
     int ThreadCount() const override { return m_Thread.ThreadCount(); }
     bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) override;
+    void SetInvestigation(const CBoard& board, int iteration) override;
+    std::vector<CTreeItem> TreeItems(const std::vector<std::string>& path) override;
 
 private:
     CSearchThread& m_Thread;

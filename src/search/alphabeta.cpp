@@ -226,6 +226,10 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     int E = a.m_nExtPoint;
     bool threat = a.m_bThreat;
 
+    // 4. The position picked for investigation logs its details.
+    const bool detail = s.m_Investigation.Matches(board, iteration);
+    if (detail) LogInvestigatedNode(board, a.m_pLastSST, ply);
+
     // 5. Mate in one.
     if (progress >= 160 && level >= 10 && !inCheck) {
         CSST mate;
@@ -268,6 +272,13 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     if (haveCell) {
         ++st.m_nHashHits;
         if (cell.Flag5()) threat = true;
+        if (detail) {
+            Output(
+                Format("[HASH] CacheCell.m_nDepth:[%d] CacheCell.m_nRepLevel:[%d] nRestPoint:[%d] "
+                       "pLastSST->m_nDeductPoint:[%d] pLastSST->m_nScore:[%d]\r\n",
+                       cell.m_nDepth, cell.m_nRepLevel, R, a.m_pLastSST ? a.m_pLastSST->m_nDeductPoint : 0,
+                       a.m_pLastSST ? a.m_pLastSST->m_nScore : 0));
+        }
         TreeText(w, a, [&] {
             return Format(" [R:%d L:%d F:%d S:%d]", cell.m_nDepth, cell.m_nRepLevel, int(cell.Bound()),
                           cell.m_nScore);
@@ -294,6 +305,14 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
                 beta = beta0;
             }
         }
+    }
+
+    if (detail) {
+        Output(
+            haveCell
+                ? Format("**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n",
+                         alpha, beta, cell.m_nDepth, R)
+                : Format("**** nAlphaScore:[%d] nBetaScore:[%d] nRestPoint:[%d]\r\n", alpha, beta, R));
     }
 
     // 8. The horizon.
@@ -564,6 +583,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     }
     out.m_BestSST = best;
     out.m_bThreat = threat;
+    if (detail) LogInvestigatedResult(s, board, best, score);
     return score;
 }
 

@@ -1,10 +1,13 @@
 #include "search/cachetree.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "board/legalmoves.h"
+#include "board/movegen.h"
 #include "board/notation.h"
 #include "platform/strformat.h"
+#include "search/search.h"
 
 namespace marovan {
 
@@ -73,13 +76,48 @@ std::vector<CTreeItem> BuildTreeItems(CBoard& board, CCache (&normal)[2], const 
         if (m.IsOrdinary() || m.IsPass()) {
             const CUndoInfo undo = board.SaveUndo();
             board.Move(m);
-            hasChild = normal[board.m_nSide & 1].Probe(CCacheKey::Of(board), child);
+            CCache& table = normal[board.m_nSide & 1];
+            hasChild = table.IsReady() && table.Probe(CCacheKey::Of(board), child);
             board.Undo(undo, m);
         }
         const bool isCellMove = cellMove.IsValid() && m.SameMove(cellMove);
         items.push_back(TreeItemText(m, hasChild ? &child : nullptr, isCellMove));
     }
     return items;
+}
+
+std::vector<CTreeItem> TreeFromTables(CSearch& search, const std::vector<std::string>& path) {
+    if (!search.m_pRootBoard) return {};
+    auto board = std::make_unique<CBoard>(*search.m_pRootBoard);
+    CSST last;
+    const int n = ReplayTreePath(*board, path, last);
+    const int side = board->m_nSide & 1;
+
+    CCache& normal = search.m_Tables.m_CacheNormal[side];
+    CCacheCell cell;
+    CSST cellMove = CSST::Invalid();
+    bool haveCell = normal.IsReady() && normal.Probe(CCacheKey::Of(*board), cell);
+    if (haveCell && !cell.ToMove(*board, cellMove)) haveCell = false;
+    const CTreePoints points = TreePoints(haveCell ? &cell : nullptr, search.m_nLevel, n);
+
+    CSSTGenParam gp;
+    gp.m_bInCheck = board->InCheck();
+    gp.m_nPly = n;
+    gp.m_nRestPoint = points.m_nRest;
+    gp.m_nExtPoint = points.m_nExtend;
+    gp.m_nExtUnit = 50;
+    gp.m_pLastSST = last.IsValid() ? &last : nullptr;
+    gp.m_pCacheCell = haveCell ? &cell : nullptr;
+    gp.m_pForm[0] = search.m_pForm[0];
+    gp.m_pForm[1] = search.m_pForm[1];
+    gp.m_eMode = GenMode::kNormal;
+    gp.m_nLevel = search.m_nLevel;
+    auto moves = std::make_unique<CSSTList600>();
+    {
+        CSSTGen gen(*board, gp);
+        for (CSST m = gen.Next(board.get()); m.IsValid(); m = gen.Next(board.get())) moves->Add(m);
+    }
+    return BuildTreeItems(*board, search.m_Tables.m_CacheNormal, *moves, cellMove);
 }
 
 }  // namespace marovan

@@ -9,6 +9,8 @@
 
 namespace marovan {
 
+class CSearch;
+
 inline constexpr int kTreePathMax = 128;
 
 // Replays a path of internal move texts (root first; the first empty text ends it) on the board.
@@ -35,5 +37,10 @@ CTreeItem TreeItemText(const CSST& move, const CCacheCell* childCell, bool isCel
 // normal table of the position after it, and taken back.
 std::vector<CTreeItem> BuildTreeItems(CBoard& board, CCache (&normal)[2], const CSSTBase& moves,
                                       const CSST& cellMove);
+
+// The tree window's refresh: the search's root with the path replayed, its moves as the normal
+// search's generator hands them out (the points from the position's cell, or from the level and the
+// path's length), each with what the tables know. Empty without a root.
+std::vector<CTreeItem> TreeFromTables(CSearch& search, const std::vector<std::string>& path);
 
 }  // namespace marovan

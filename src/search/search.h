@@ -19,6 +19,7 @@
 #include "board/sst.h"
 #include "eval/evaluate.h"
 #include "search/countermoves.h"
+#include "search/investigation.h"
 #include "search/searchdata.h"
 #include "search/searchlimits.h"
 #include "search/searchresult.h"
@@ -185,6 +186,7 @@ public:
     std::vector<CPositionRecord> m_RecordPositions;
 
     ISearchTree* m_pTree = nullptr;
+    CInvestigation m_Investigation;  // the position whose nodes log their details
 
 private:
     std::atomic<uint32_t> m_nRandomState{1};

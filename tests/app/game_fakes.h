@@ -75,6 +75,11 @@ public:
     void ClearTables() override {}
     int ThreadCount() const override { return m_nThreads; }
     bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) override;
+    void SetInvestigation(const CBoard& board, int iteration) override {
+        m_nInvestigatedHash = board.m_nHash;
+        m_nInvestigatedIteration = iteration;
+    }
+    std::vector<CTreeItem> TreeItems(const std::vector<std::string>&) override { return {}; }
 
     Script m_Script;               // null: the engine thinks until Answer is called
     bool m_bAnswerPonder = false;  // pondering searches are answered too
@@ -83,6 +88,8 @@ public:
     // Nodes per second of a benchmark search on so many threads.
     std::function<uint64_t(int threads)> m_Nps = [](int) { return uint64_t{0}; };
     std::vector<int> m_BenchThreads;  // the thread counts of the benchmark searches
+    uint64_t m_nInvestigatedHash = 0;
+    int m_nInvestigatedIteration = 0;
     // Announces `result` for the running search.
     void Answer(const CSearchResult& result);
 

@@ -94,6 +94,21 @@ TEST(PositionChange, LeavingAKingInCheckIsRefused) {
     EXPECT_TRUE(capture.Contains("局面を変更できません\r\n"));
 }
 
+TEST(SearchBoard, TheEngineGetsTheShownPositionAndADepthInRange) {
+    GameHarness h;
+    h.doc.m_Cond = GameHarness::Players(PlayerKind::Human, PlayerKind::Human);
+    h.doc.Init(0);
+    h.view->GameStart();
+    Play(h, "7g7f");
+    COutputCapture capture;
+    for (int depth : {0, kMaxInvestigatedDepth + 1}) EXPECT_FALSE(SetSearchBoard(*h.view, h.engine, depth));
+    EXPECT_TRUE(capture.Contains("探索深度は1～30で指定してください\r\n"));
+    EXPECT_EQ(h.engine.m_nInvestigatedIteration, 0);
+    ASSERT_TRUE(SetSearchBoard(*h.view, h.engine, 3));
+    EXPECT_EQ(h.engine.m_nInvestigatedHash, h.doc.Board().m_nHash);
+    EXPECT_EQ(h.engine.m_nInvestigatedIteration, 3);
+}
+
 TEST(TreePath, ThePathsPositionStartsTheRecord) {
     GameHarness h;
     auto board = std::make_unique<CBoard>(h.doc.Board());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "board/notation.h"
 #include "board/sfen.h"
 #include "platform/infowindow.h"
+#include "search/cachetree.h"
 #include "search/search_harness.h"
 #include "search/searchlimits.h"
 #include "search/timecontrol.h"
@@ -143,6 +145,59 @@ protected:
         return outcome;
     }
 };
+
+TEST_F(RootSearchTest, ThePickedPositionLogsItsNodesAtThePickedIterationOnly) {
+    // The picked position is the root's child after 3c3d, met at ply 1 of every iteration.
+    ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f", "3c3d"}));
+    auto child = std::make_unique<CBoard>(h().Board());
+    CSearchResult r;
+    struct Case {
+        int iteration;
+        bool logged;
+    } cases[] = {{4, true}, {29, false}};
+    // Four whole iterations whatever the machine's load.
+    h().Search().m_dTimeLimitOverride = 3600;
+    h().Search().m_nMaxIterationOverride = 4;
+    for (const Case& c : cases) {
+        h().Search().m_Investigation.Set(*child, c.iteration);
+        COutputCapture log;
+        ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f"}));
+        EXPECT_EQ(Root(r), SearchOutcome::kMove);
+        EXPECT_EQ(log.Contains("★ 調査盤面(AlphaBeta) ----"), c.logged) << c.iteration;
+        EXPECT_EQ(log.Contains("深さ：1 直前手:"), c.logged);
+        EXPECT_EQ(log.Contains("**** nAlphaScore:["), c.logged);
+        EXPECT_EQ(log.Contains("\r\n最善手："), c.logged);
+    }
+    h().Search().m_Investigation.Clear();
+    COutputCapture quiet;
+    EXPECT_EQ(Root(r), SearchOutcome::kMove);
+    EXPECT_FALSE(quiet.Contains("調査盤面"));
+    h().Search().m_dTimeLimitOverride = 0;
+    h().Search().m_nMaxIterationOverride = 0;
+}
+
+TEST_F(RootSearchTest, TheTreeRefreshShowsTheMovesBelowAPathWithWhatTheTablesKnow) {
+    ASSERT_TRUE(h().SetPosition(kStartSFEN, {"7g7f"}));
+    CSearchResult r;
+    ASSERT_EQ(Root(r), SearchOutcome::kMove);
+    const uint64_t root = h().Search().m_pRootBoard->m_nHash;
+    for (const std::vector<std::string>& path :
+         {std::vector<std::string>{}, std::vector<std::string>{GetString(r.m_BestSST)}}) {
+        const std::vector<CTreeItem> items = TreeFromTables(h().Search(), path);
+        ASSERT_GE(items.size(), 20u) << path.size();
+        const auto starred = std::count_if(items.begin(), items.end(), [](const CTreeItem& i) {
+            return i.m_Text.find(" ★") != std::string::npos;
+        });
+        const auto withCells =
+            std::count_if(items.begin(), items.end(), [](const CTreeItem& i) { return i.m_bHasChild; });
+        std::string all;
+        for (const CTreeItem& i : items) all += i.m_Text + "\n";
+        // The root keeps no cell of its own; the position below the best move has its cell move.
+        EXPECT_EQ(starred, path.empty() ? 0 : 1) << all;
+        EXPECT_GT(withCells, 0) << all;
+    }
+    EXPECT_EQ(h().Search().m_pRootBoard->m_nHash, root) << "the root is left as it was";
+}
 
 TEST_F(RootSearchTest, NoMoveLosesWithAPassAndEveryMoveLostGivesMinusTwo) {
     CSearchResult r;
