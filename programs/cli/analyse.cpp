@@ -47,7 +47,7 @@ int Analyse(const std::vector<std::string>& args) {
     CShogiParamManager params(DataFolder(data));
     params.Load();
     CFormList forms;
-    LoadFormsQuietly(DataFolder(data) / "Form.dat", forms);
+    forms.Load(DataFolder(data) / "Form.dat");
     const CForm* oppForm = AnyForm(*board, board->m_nSide ^ 1, forms);
 
     const CEvalNodeKnowledge knowledge(params);

@@ -1,22 +1,10 @@
 #include "cli/anyform.h"
 
 #include <cstdint>
-#include <cstdio>
 
-#include "cli/args.h"
 #include "eval/formchoice.h"
-#include "platform/infowindow.h"
-#include "platform/output.h"
 
 namespace marovan::cli {
-
-void LoadFormsQuietly(const std::filesystem::path& file, CFormList& forms) {
-    COutputCapture capture;
-    forms.Load(file);
-    for (const OutputRun& run : capture.Runs()) {
-        if (run.colour == colour::kDarkRed) std::fputs(WithoutCarriageReturns(run.text).c_str(), stderr);
-    }
-}
 
 const CForm* AnyForm(const CBoard& board, int side, const CFormList& forms) {
     uint32_t state = 1;

@@ -111,7 +111,7 @@ int OrderRank(const std::vector<std::string>& args) {
     CShogiParamManager params(DataFolder(data));
     params.Load();
     CFormList forms;
-    LoadFormsQuietly(DataFolder(data) / "Form.dat", forms);
+    forms.Load(DataFolder(data) / "Form.dat");
     const CEvalNodeKnowledge knowledge(params);
 
     CRankSum all;

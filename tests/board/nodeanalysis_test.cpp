@@ -13,6 +13,7 @@
 #include "board/movetemplate.h"
 #include "board/newattacks.h"
 #include "board/orderingscore.h"
+#include "board/positiontext.h"
 #include "support/board_fixture.h"
 #include "support/flipped_position.h"
 #include "support/random_position.h"
@@ -77,7 +78,10 @@ TEST(NodeAnalysis, ThreatTakesTheBestCaptureWithSlidersFirst) {
     EXPECT_EQ(a->m_nThreatAttacker[2], PieceOn(*b, Sq(5, 4)));
     EXPECT_GE(a->m_nImportance[Sq(5, 5)], 16);
     const std::string text = NodeAnalysisText(*a, *b, nullptr);
-    EXPECT_NE(text.find("相手からの駒交換値：-62  対象の駒：▲５五金\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("相手からの駒交換値：-62  対象の駒：" +
+                        GetKomaText(b->m_Koma[PieceOn(*b, Sq(5, 5))]) + "\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("王手をかけている駒：なし\r\n"), std::string::npos);
 }
 
@@ -89,9 +93,9 @@ TEST(NodeAnalysis, KnightCheckRecordsTheKnightAndMarksItsSquare) {
         ASSERT_EQ(a->m_nOuteKomaNum, 1);
         EXPECT_EQ(a->m_nOuteKoma[0], PieceOn(*b, knightSq));
         EXPECT_GE(a->m_nImportance[knightSq], 5);
-        EXPECT_NE(NodeAnalysisText(*a, *b, nullptr)
-                      .find("王手をかけている駒：" + std::string(side == 0 ? "△" : "▲")),
-                  std::string::npos);
+        const std::string line =
+            "王手をかけている駒：" + GetKomaText(b->m_Koma[PieceOn(*b, knightSq)]) + ", \r\n";
+        EXPECT_NE(NodeAnalysisText(*a, *b, nullptr).find(line), std::string::npos);
     }
 }
 

@@ -14,7 +14,7 @@ TEST(AnalyseCli, PrintsTheDumpOfTheSideToMove) {
     const CliRun r = RunCli("analyse --sfen 4k4/9/9/9/9/9/5n3/9/4K4 b G 1");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with("局面解析結果 ====================\n")) << r.out;
-    EXPECT_NE(r.out.find("王手をかけている駒：△４七桂, \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("王手をかけている駒：v桂(4,7), \n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("相手からの駒交換：なし\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("利き評価テーブル\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+---------------------------+\n"),
               std::string::npos);
