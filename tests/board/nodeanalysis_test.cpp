@@ -37,9 +37,11 @@ std::unique_ptr<CNodeAnalysis> Analysed(CBoard& b) {
     return a;
 }
 
-// The value after "name:" in the text of the new attacks.
+// The value after "name:" in the text of the new attacks ("飛利" is not the end of "敵飛利").
 int Part(const std::string& text, const std::string& name) {
-    const size_t at = text.find(name + ":");
+    size_t at = text.find(name + ":");
+    while (at != std::string::npos && at > 0 && text[at - 1] != ' ' && text[at - 1] != '(')
+        at = text.find(name + ":", at + 1);
     EXPECT_NE(at, std::string::npos) << name << " missing in " << text;
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
 }
