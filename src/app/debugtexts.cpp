@@ -8,10 +8,12 @@
 #include "board/legalmoves.h"
 #include "board/mate1.h"
 #include "board/movegen.h"
+#include "board/nodeanalysis.h"
 #include "board/notation.h"
 #include "board/positiontext.h"
 #include "board/progress.h"
 #include "eval/evaluate.h"
+#include "eval/nodeknowledge.h"
 #include "platform/strformat.h"
 
 namespace marovan {
@@ -22,8 +24,9 @@ const char* const kStageName[3] = {"序盤", "終盤", "中盤"};
 
 // The moves the staged generator hands out with `restPoints` of depth, legal ones only.
 // At the root no extension points are spent yet.
-std::vector<CSST> StagedMoves(CBoard& board, int restPoints) {
+std::vector<CSST> StagedMoves(CBoard& board, int restPoints, const INodeKnowledge* knowledge = nullptr) {
     CSSTGenParam p;
+    p.m_pKnowledge = knowledge;
     p.m_bInCheck = board.InCheck();
     p.m_nRestPoint = restPoints;
     p.m_nExtUnit = 15;
@@ -106,11 +109,17 @@ std::string CandidateMovesText(const CBoard& shown, const CShogiParamManager* pa
     CEvalContext ctx;
     ctx.m_pParam = params;
     const int here = Evaluate(ctx, *board, nullptr, nullptr, false);
-    std::vector<CSST> moves = StagedMoves(*board, 15 * 30);
+    // The node analysis as the generator makes it, with 全戦型 for both sides.
+    const auto knowledge = params != nullptr ? std::make_unique<CEvalNodeKnowledge>(*params) : nullptr;
+    auto analysis = std::make_unique<CNodeAnalysis>();
+    analysis->Reset();
+    MakeNodeAnalysis(*analysis, *board, nullptr, knowledge.get());
+    std::string text = NodeAnalysisText(*analysis, *board, nullptr);
+    std::vector<CSST> moves = StagedMoves(*board, 15 * 30, knowledge.get());
     if (byMoveScore)
         std::stable_sort(moves.begin(), moves.end(),
                          [](const CSST& a, const CSST& b) { return a.m_nScore > b.m_nScore; });
-    std::string text = " 指し手  1手目評価  指手評価  盤面評価  減点\r\n---------------+--+----\r\n";
+    text += " 指し手  1手目評価  指手評価  盤面評価  減点\r\n---------------+--+----\r\n";
     for (size_t i = 0; i < moves.size(); ++i) {
         const CSST& m = moves[i];
         CSST check = m;

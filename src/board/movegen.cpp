@@ -209,7 +209,8 @@ void CSSTGen::FinishPhase(CBoard& board, int minCount, bool belowRule) {
 }
 
 void CSSTGen::EnsureAnalysis(CBoard& board) {
-    if (!m_Analysis.m_bComputed) MakeNodeAnalysis(m_Analysis, board, m_Param.m_pForm[m_nSide ^ 1]);
+    if (!m_Analysis.m_bComputed)
+        MakeNodeAnalysis(m_Analysis, board, m_Param.m_pForm[m_nSide ^ 1], m_Param.m_pKnowledge);
 }
 
 int CSSTGen::SelectiveMin() const {

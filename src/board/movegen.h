@@ -150,8 +150,9 @@ struct CSSTGenParam {
     const CSSTKillerMoves* m_pKillers = nullptr;
     const CForm* m_pForm[2] = {nullptr, nullptr};  // both sides' strategy forms
     const CHistoryTable* m_pHistory = nullptr;
-    int m_nHistoryCount = 0;              // updates of the history at this ply (0 is taken as 1)
-    uint32_t m_nCounterMove[2] = {0, 0};  // packed counter-moves (CCacheSSTCell), 0 for none
+    const INodeKnowledge* m_pKnowledge = nullptr;  // king safety and castle scores for the node analysis
+    int m_nHistoryCount = 0;                       // updates of the history at this ply (0 is taken as 1)
+    uint32_t m_nCounterMove[2] = {0, 0};           // packed counter-moves (CCacheSSTCell), 0 for none
     bool m_bThreat = false;
     bool m_bInheritedThreat = false;
     bool m_bPV = false;

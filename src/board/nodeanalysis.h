@@ -3,12 +3,24 @@
 // opponent's best capture (the threat), the pieces round the mover's king and a weight of importance
 // for every square. Made at most once per node, on demand, by the move generator.
 #include <cstdint>
+#include <string>
 
 #include "board/board.h"
 
 namespace marovan {
 
 struct CForm;
+
+// What the analysis needs from the evaluation above the board: the king safety of a side and the
+// castle score of a form. The evaluation supplies it; without one both read 0.
+class INodeKnowledge {
+public:
+    virtual ~INodeKnowledge() = default;
+    // King defence plus king box of `side`, from its own view (larger is safer); 0 without a king.
+    virtual int KingSafety(const CBoard& board, int side) const = 0;
+    // How far `side` has built the castle of `form` (256 = complete).
+    virtual int CastleScore(const CForm& form, const CBoard& board, int side) const = 0;
+};
 
 struct CNodeAnalysis {
     int m_bComputed = 0;
@@ -53,7 +65,12 @@ struct CNodeAnalysis {
 };
 
 // Fills the analysis for the side to move and sets its computed flag. `oppForm` is the strategy form
-// of the side not to move (none allowed).
-void MakeNodeAnalysis(CNodeAnalysis& analysis, CBoard& board, const CForm* oppForm);
+// of the side not to move and `knowledge` the evaluation's side of it (either may be null).
+void MakeNodeAnalysis(CNodeAnalysis& analysis, CBoard& board, const CForm* oppForm,
+                      const INodeKnowledge* knowledge);
+
+// The dump of the candidate list (局面解析結果 ...), for the side to move. `oppForm` names the form and
+// group ids (null: empty names).
+std::string NodeAnalysisText(const CNodeAnalysis& analysis, const CBoard& board, const CForm* oppForm);
 
 }  // namespace marovan

@@ -501,6 +501,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     gp.m_pForm[0] = s.m_pForm[0];
     gp.m_pForm[1] = s.m_pForm[1];
     gp.m_pHistory = &s.m_History;
+    gp.m_pKnowledge = s.m_pKnowledge.get();
     gp.m_nHistoryCount =
         ply >= 0 && ply < CHistoryTable::kPlies ? static_cast<int>(s.m_History.UpdateCount(ply)) : 0;
     if (a.m_pLastSST != nullptr) gp.m_nCounterMove[0] = s.m_CounterMoves[0].Lookup(*a.m_pLastSST, side);

@@ -38,7 +38,10 @@ CSearchControl::CLive CSearchControl::Live() const {
 }
 
 CSearch::CSearch(const CShogiParamManager* param)
-    : m_pParam(param), m_pRootBoard(std::make_unique<CBoard>()), m_pRecordStart(std::make_unique<CBoard>()) {}
+    : m_pParam(param),
+      m_pKnowledge(param != nullptr ? std::make_unique<CEvalNodeKnowledge>(*param) : nullptr),
+      m_pRootBoard(std::make_unique<CBoard>()),
+      m_pRecordStart(std::make_unique<CBoard>()) {}
 
 int CSearch::InitTables(int installedMB, int settingMB, ITableAllocator* allocator) {
     return m_Tables.Init(installedMB, settingMB, allocator);

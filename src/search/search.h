@@ -18,6 +18,7 @@
 #include "board/history.h"
 #include "board/sst.h"
 #include "eval/evaluate.h"
+#include "eval/nodeknowledge.h"
 #include "search/countermoves.h"
 #include "search/investigation.h"
 #include "search/searchdata.h"
@@ -160,6 +161,8 @@ public:
         m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
     CHistoryTable m_History;
     const CShogiParamManager* m_pParam = nullptr;
+    // The node analysis's king safety and castle scores (null without parameters).
+    std::unique_ptr<CEvalNodeKnowledge> m_pKnowledge;
 
     // --- parameters of the running search ---
     int m_nLevel = 24;

@@ -135,8 +135,13 @@ TEST(DebugTexts, HeadersAndTheUpperCaseHash) {
     EXPECT_EQ(info.rfind(hash, 0), 0u) << info;
     EXPECT_EQ(KikiText(*board, 1).rfind("後手利き表示 ##############################\r\n", 0), 0u);
     const std::string moves = CandidateMovesText(*board, nullptr, true);
-    EXPECT_EQ(moves.rfind(" 指し手  1手目評価  指手評価  盤面評価  減点\r\n---------------+--+----\r\n", 0),
-              0u);
+    // The node analysis the list was scored with comes first.
+    EXPECT_EQ(moves.rfind("局面解析結果 ====================\r\n王手をかけている駒：なし\r\n", 0), 0u)
+        << moves;
+    EXPECT_NE(
+        moves.find("=================================\r\n 指し手  1手目評価  指手評価  盤面評価  減点\r\n"
+                   "---------------+--+----\r\n"),
+        std::string::npos);
     EXPECT_NE(moves.find(" 30: "), std::string::npos);  // the start position's thirty moves
     EXPECT_EQ(moves.find(" 31: "), std::string::npos);
 }

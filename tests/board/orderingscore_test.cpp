@@ -21,6 +21,7 @@
 #include "board/progress.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
+#include "support/flipped_position.h"
 #include "support/random_position.h"
 
 namespace marovan {
@@ -380,29 +381,10 @@ TEST(OrderingScore, BreakdownAddsUpToTheScoreWithEveryInput) {
 }
 
 // The position seen from the other side: every square turned half round, every owner swapped.
-std::unique_ptr<CBoard> Flipped(const CBoard& b) {
-    auto f = std::make_unique<CBoard>();
-    f->m_nKomaNum = b.m_nKomaNum;
-    for (int id = 0; id < b.m_nKomaNum; ++id) {
-        CKoma k = b.m_Koma[id];
-        k.m_nOwner ^= 1;
-        if (k.OnBoard()) k.m_nPos = static_cast<uint8_t>(220 - k.m_nPos);
-        f->m_Koma[id] = k;
-    }
-    f->m_nSide = b.m_nSide ^ 1;
-    EXPECT_EQ(f->Setup(), 1);
-    f->m_nProgress = b.m_nProgress;
-    return f;
-}
-
-using MoveKey = std::tuple<int, int, int, int>;
-MoveKey KeyOf(const CSST& m) {
-    return {m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.IsDrop() ? m.m_nSrcKind : -1};
-}
-MoveKey FlippedKey(const CSST& m) {
-    return {m.IsDrop() ? kInHand : 220 - m.m_nSrcPos, 220 - m.m_nAfterPos, m.m_bAfterNari,
-            m.IsDrop() ? m.m_nSrcKind : -1};
-}
+using test::Flipped;
+using test::FlippedKey;
+using test::KeyOf;
+using test::MoveKey;
 
 TEST(OrderingScore, BothSidesScoreTheSameMoveAlike) {
     std::mt19937 rng(5);
