@@ -18,6 +18,7 @@
 #include "board/history.h"
 #include "board/sst.h"
 #include "eval/evaluate.h"
+#include "search/book.h"
 #include "search/countermoves.h"
 #include "search/searchdata.h"
 #include "search/searchlimits.h"
@@ -185,6 +186,9 @@ public:
     std::vector<CPositionRecord> m_RecordPositions;
 
     ISearchTree* m_pTree = nullptr;
+
+    // The twelve opening books, by book number (initialised and loaded by the program).
+    CBook m_Books[kBookCount];
 
 private:
     std::atomic<uint32_t> m_nRandomState{1};
