@@ -17,6 +17,7 @@
 #include "eval/param.h"
 #include "platform/datafolder.h"
 #include "platform/strformat.h"
+#include "records/recordfile.h"
 #include "search/bookselect.h"
 #include "search/searchbooks.h"
 #include "search/searchlimits.h"
@@ -33,13 +34,16 @@ constexpr const char* kUsage =
     "       marovan-cli book select FILE [--book NN] [--sfen SFEN] [--moves M1 M2 ...] [--seed S]\n"
     "                               [--form NAME] [--data DIR]\n"
     "       marovan-cli book check FILE [--book NN]\n"
+    "       marovan-cli book cut FOLDER OUTFOLDER [--plies N]\n"
     "  register: MODE_1 from ROOT/BOOKnn_1 (all books, or book NN), MODE_2 from ROOT/BOOK00_2 with a\n"
     "    search at level L (24) vetting each new move; ROOT is the folder holding the Data folder.\n"
     "    The books start from DATA/BookNN.dat (with --resume from DATA/BookNN_.dat, skipping the files\n"
     "    DATA/BookRegister.done lists) and are saved as DATA/BookNN_.dat\n"
     "  show: the book's listing of the position; select: the move each selection mode picks\n"
     "  check: walks the whole tree, tests every move with the complete rules and prints\n"
-    "    'book positions N moves M illegal K maxdepth D'\n";
+    "    'book positions N moves M illegal K maxdepth D'\n"
+    "  cut: every record of FOLDER (KIF, KI2, CSA) as KIF with its first N moves (40) and its winner in\n"
+    "    OUTFOLDER; records already there are kept\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -56,6 +60,8 @@ struct CBookArgs : CPositionArgs {
     int m_nSizeMB = kDefaultBookMB;
     int m_nHashMB = 64;
     int m_nSeed = 1;
+    int m_nPlies = 40;
+    std::string m_Out;
     bool m_bResume = false;
 };
 
@@ -73,6 +79,8 @@ bool ParseArgs(const std::vector<std::string>& args, CBookArgs& out) {
             if (!ReadInt(value, 1, 1024, out.m_nSizeMB)) return false;
         } else if (TakeValue(args, i, "--hash", value)) {
             if (!ReadInt(value, 1, 65536, out.m_nHashMB)) return false;
+        } else if (TakeValue(args, i, "--plies", value)) {
+            if (!ReadInt(value, 1, kRecordCapacity, out.m_nPlies)) return false;
         } else if (TakeValue(args, i, "--seed", value)) {
             if (!ReadInt(value, 0, 1 << 30, out.m_nSeed)) return false;
         } else if (TakeValue(args, i, "--data", out.m_Data) || TakeValue(args, i, "--root", out.m_Root) ||
@@ -81,6 +89,8 @@ bool ParseArgs(const std::vector<std::string>& args, CBookArgs& out) {
             out.m_bResume = true;
         } else if (out.m_File.empty() && args[i].rfind("--", 0) != 0) {
             out.m_File = args[i];
+        } else if (out.m_Out.empty() && args[i].rfind("--", 0) != 0) {
+            out.m_Out = args[i];
         } else {
             return false;
         }
@@ -252,6 +262,39 @@ int Check(const CBookArgs& a) {
     return illegal == 0 ? kExitOk : kExitRefused;
 }
 
+int Cut(const CBookArgs& a) {
+    std::vector<std::filesystem::path> files = BookRecordFiles(a.m_File, true);
+    std::filesystem::create_directories(a.m_Out);
+    auto rec = NewGameRecord();
+    int written = 0, kept = 0, refused = 0;
+    for (const auto& file : files) {
+        std::filesystem::path out = std::filesystem::path(a.m_Out) / file.filename();
+        out.replace_extension(".kif");
+        if (std::filesystem::exists(out)) {
+            ++kept;
+            continue;
+        }
+        std::string error;
+        if (!ReadRecordFile(file, *rec, &error)) {
+            std::fprintf(stderr, "%s: %s\n", file.string().c_str(), error.c_str());
+            ++refused;
+            continue;
+        }
+        const int winner = rec->m_nWinner;
+        rec->m_Moves.m_nSize = std::min(a.m_nPlies, rec->PlayedMoveCount());
+        for (int i = rec->m_Moves.Size() + 1; i <= kRecordCapacity; ++i) rec->m_Comments[i].clear();
+        std::string text = WriteRecordText(*rec, RecordFormat::Kif);
+        // The cut record has no end of its own: the result line keeps who won.
+        if (winner == kWinnerSente || winner == kWinnerGote) {
+            text += Format("まで%d手で%sの勝ち\r\n", rec->m_Moves.Size(), winner == kWinnerSente ? "先手" : "後手");
+        }
+        std::ofstream(out, std::ios::binary) << EncodeRecordText(text, RecordFileKind{});
+        ++written;
+    }
+    std::printf("book cut written %d kept %d refused %d\n", written, kept, refused);
+    return kExitOk;
+}
+
 int Book(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     CBookArgs a;
@@ -262,6 +305,7 @@ int Book(const std::vector<std::string>& args) {
     if (what == "show") return Show(a);
     if (what == "select") return Select(a);
     if (what == "check") return Check(a);
+    if (what == "cut") return a.m_Out.empty() ? Usage() : Cut(a);
     return Usage();
 }
 
