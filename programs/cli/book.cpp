@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "                               [--form NAME] [--data DIR]\n"
     "       marovan-cli book check FILE [--book NN]\n"
     "       marovan-cli book cut FOLDER OUTFOLDER [--plies N]\n"
+    "       marovan-cli book variety FILE [--games G] [--plies N] [--seed S]\n"
     "  register: MODE_1 from ROOT/BOOKnn_1 (all books, or book NN), MODE_2 from ROOT/BOOK00_2 with a\n"
     "    search at level L (24) vetting each new move; ROOT is the folder holding the Data folder.\n"
     "    The books start from DATA/BookNN.dat (with --resume from DATA/BookNN_.dat, skipping the files\n"
@@ -43,7 +44,9 @@ constexpr const char* kUsage =
     "  check: walks the whole tree, tests every move with the complete rules and prints\n"
     "    'book positions N moves M illegal K maxdepth D'\n"
     "  cut: every record of FOLDER (KIF, KI2, CSA) as KIF with its first N moves (40) and its winner in\n"
-    "    OUTFOLDER; records already there are kept\n";
+    "    OUTFOLDER; records already there are kept\n"
+    "  variety: G games (50) of book moves chosen in random mode for both sides, up to ply N (12);\n"
+    "    prints how many different positions they reach there and how many left the book before\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -61,6 +64,8 @@ struct CBookArgs : CPositionArgs {
     int m_nHashMB = 64;
     int m_nSeed = 1;
     int m_nPlies = 40;
+    int m_nGames = 50;
+    bool m_bPliesGiven = false;
     std::string m_Out;
     bool m_bResume = false;
 };
@@ -81,6 +86,9 @@ bool ParseArgs(const std::vector<std::string>& args, CBookArgs& out) {
             if (!ReadInt(value, 1, 65536, out.m_nHashMB)) return false;
         } else if (TakeValue(args, i, "--plies", value)) {
             if (!ReadInt(value, 1, kRecordCapacity, out.m_nPlies)) return false;
+            out.m_bPliesGiven = true;
+        } else if (TakeValue(args, i, "--games", value)) {
+            if (!ReadInt(value, 1, 1000000, out.m_nGames)) return false;
         } else if (TakeValue(args, i, "--seed", value)) {
             if (!ReadInt(value, 0, 1 << 30, out.m_nSeed)) return false;
         } else if (TakeValue(args, i, "--data", out.m_Data) || TakeValue(args, i, "--root", out.m_Root) ||
@@ -286,13 +294,49 @@ int Cut(const CBookArgs& a) {
         std::string text = WriteRecordText(*rec, RecordFormat::Kif);
         // The cut record has no end of its own: the result line keeps who won.
         if (winner == kWinnerSente || winner == kWinnerGote) {
-            text += Format("まで%d手で%sの勝ち\r\n", rec->m_Moves.Size(), winner == kWinnerSente ? "先手" : "後手");
+            text += Format("まで%d手で%sの勝ち\r\n", rec->m_Moves.Size(),
+                           winner == kWinnerSente ? "先手" : "後手");
         }
         std::ofstream(out, std::ios::binary) << EncodeRecordText(text, RecordFileKind{});
         ++written;
     }
     std::printf("book cut written %d kept %d refused %d\n", written, kept, refused);
     return kExitOk;
+}
+
+// Games of random-mode book moves: how varied the book's openings are.
+int Variety(const CBookArgs& a) {
+    CBook book;
+    if (!LoadBookFile(a, 0, book)) return kExitRefused;
+    const int plies = a.m_bPliesGiven ? a.m_nPlies : 12;
+    uint32_t state = static_cast<uint32_t>(a.m_nSeed);
+    CBookSelectOptions options;
+    options.m_bRandom = true;
+    options.m_Random = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 32767);
+    };
+    std::set<std::string> reached;
+    int early = 0, illegal = 0;
+    auto board = std::make_unique<CBoard>();
+    for (int g = 0; g < a.m_nGames; ++g) {
+        book.StartBoard(*board);
+        int ply = 0;
+        for (; ply < plies; ++ply) {
+            const CBookNode* node = book.Search(*board);
+            CSST move;
+            if (node == nullptr || SelectBookMove(book, *node, *board, options, move) != 0) break;
+            CSST check = move;
+            if (!IsLegalMove(*board, check)) ++illegal;
+            board->Move(check);
+            board->CommitMoves();
+        }
+        if (ply < plies) ++early;
+        reached.insert(GetSFEN(*board));
+    }
+    std::printf("book variety games %d positions %d at ply %d left the book before %d illegal %d\n",
+                a.m_nGames, static_cast<int>(reached.size()), plies, early, illegal);
+    return illegal == 0 ? kExitOk : kExitRefused;
 }
 
 int Book(const std::vector<std::string>& args) {
@@ -306,6 +350,7 @@ int Book(const std::vector<std::string>& args) {
     if (what == "select") return Select(a);
     if (what == "check") return Check(a);
     if (what == "cut") return a.m_Out.empty() ? Usage() : Cut(a);
+    if (what == "variety") return Variety(a);
     return Usage();
 }
 

@@ -1,3 +1,5 @@
+#include "records/booktree.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 
 #include "board/sfen.h"
 #include "platform/infowindow.h"
-#include "records/booktree.h"
 
 namespace marovan::test {
 namespace {
@@ -102,8 +103,7 @@ TEST_P(BookTree, VariationsAreRegisteredWhereTheyWerePlayed) {
     auto board = std::make_unique<CBoard>();
     const CBookNode* afterTwo = After(m_Tree, *board, {"7g7f", "3c3d"});
     ASSERT_NE(afterTwo, nullptr);
-    EXPECT_EQ(NodeText(m_Tree, *afterTwo, *board),
-              "2g2f:" + std::to_string(f.badClass) + " 6g6f:1 ");
+    EXPECT_EQ(NodeText(m_Tree, *afterTwo, *board), "2g2f:" + std::to_string(f.badClass) + " 6g6f:1 ");
     const CBookNode* variation = After(m_Tree, *board, {"7g7f", "3c3d", "6g6f"});
     ASSERT_NE(variation, nullptr);
     EXPECT_EQ(NodeText(m_Tree, *variation, *board), "8c8d:1 4c4d:1 ");
@@ -141,7 +141,8 @@ TEST(BookTreeKif, ASuspendedResultLineIsNoResultOfTheTree) {
     ASSERT_TRUE(tree.Init(size_t{1} << 16, 0));
     CBookTreeRead read;
     COutputCapture capture;
-    EXPECT_FALSE(ReadKifIntoBook("手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\nまで1手で中断\r\n", tree, read));
+    EXPECT_FALSE(ReadKifIntoBook("手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\nまで1手で中断\r\n",
+                                 tree, read));
     EXPECT_TRUE(capture.Contains("指し手エラー(KIF)：まで1手で中断"));
 }
 
@@ -171,8 +172,9 @@ TEST(BookTreeResults, ResultLinesNameTheWinner) {
         ASSERT_TRUE(tree.Init(size_t{1} << 16, 0));
         CBookTreeRead read;
         COutputCapture quiet(0);
-        const std::string text = std::string("手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n") +
-                                 c.last + "\r\n";
+        const std::string text =
+            std::string("手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n") +
+            c.last + "\r\n";
         ASSERT_TRUE(ReadKifIntoBook(text, tree, read)) << c.last;
         EXPECT_EQ(read.m_nWinner, c.winner) << c.last;
     }

@@ -289,8 +289,8 @@ std::string KingShuffle(int depth) {
     for (int i = 0; i < depth; ++i) {
         const auto& s = steps[i % 4];
         bytes += '\x01';
-        const char record[10] = {kKing, static_cast<char>(s[0]), static_cast<char>(s[1]), 0, 2, 1, 0, 0, 0,
-                                 static_cast<char>(-126)};
+        const char record[10] = {kKing, static_cast<char>(s[0]), static_cast<char>(s[1]), 0, 2, 1, 0, 0,
+                                 0,     static_cast<char>(-126)};
         bytes.append(record, 10);
     }
     bytes += '\0';
@@ -332,7 +332,8 @@ TEST(BookFile, BadFilesFailWithTheirLine) {
         {"source off the board", with(first + 1, 0), "      ... 定跡ファイルフォーマットが異なります\r\n"},
         {"promotion 2", with(first + 3, 2), "      ... 定跡ファイルフォーマットが異なります\r\n"},
         {"class 3", with(first + 4, 3), "      ... 定跡ファイルフォーマットが異なります\r\n"},
-        {"no piece there", with(first + 1, static_cast<char>(SquareIndex(5, 5))), "    LoadNode(): 指し手変換エラー\r\n"},
+        {"no piece there", with(first + 1, static_cast<char>(SquareIndex(5, 5))),
+         "    LoadNode(): 指し手変換エラー\r\n"},
         {"bytes after the tree", good + "x", "      ... 定跡ファイルフォーマットが異なります\r\n"},
     };
     CBook book;
@@ -362,7 +363,8 @@ TEST_F(BookTest, TenThousandMutationsOfABookFileLoadOrFailWithALine) {
         std::string bytes = good;
         switch (i % 100 == 0 ? 3 : random() % 3) {
             case 0:  // flipped bytes
-                for (int n = 1 + random() % 3; n > 0; --n) bytes[random() % bytes.size()] ^= 1 << (random() % 8);
+                for (int n = 1 + random() % 3; n > 0; --n)
+                    bytes[random() % bytes.size()] ^= 1 << (random() % 8);
                 break;
             case 1:  // cut short
                 bytes.resize(random() % bytes.size());
