@@ -16,6 +16,7 @@
 #include "eval/formlist.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
+#include "platform/infowindow.h"
 #include "platform/strformat.h"
 #include "records/recordfile.h"
 #include "search/bookselect.h"
@@ -115,6 +116,7 @@ bool LoadBookFile(const CBookArgs& a, int number, CBook& book) {
 
 int Register(const CBookArgs& a) {
     const std::filesystem::path data = DataFolder(a.m_Data);
+    TheInfoWindow().SetOutputLevel(1);  // the registration's progress lines, as the output window shows them
     CBookRegistration reg;
     reg.m_Root = a.m_Root.empty() ? data.parent_path() : std::filesystem::path(a.m_Root);
     reg.m_SaveFolder = data;
@@ -276,8 +278,10 @@ int Cut(const CBookArgs& a) {
     auto rec = NewGameRecord();
     int written = 0, kept = 0, refused = 0;
     for (const auto& file : files) {
-        std::filesystem::path out = std::filesystem::path(a.m_Out) / file.filename();
-        out.replace_extension(".kif");
+        // "x.csa" and "x.kif" may both be there: the old extension stays in the name.
+        std::string name = file.filename().string();
+        name[name.rfind('.')] = '-';
+        const std::filesystem::path out = std::filesystem::path(a.m_Out) / (name + ".kif");
         if (std::filesystem::exists(out)) {
             ++kept;
             continue;

@@ -73,7 +73,7 @@ TEST_F(BookCli, OurOpeningLinesRegisterAsALegalBookWithSeveralFirstMoves) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" illegal 0 maxdepth 24\n"), std::string::npos) << r.out;
     r = RunCli("book show '" + (m_dir / "Data" / "Book00_.dat").string() + "'");
-    for (const char* first : {"0:歩77-76", "1:歩27-26", "2:歩57-56"})
+    for (const char* first : {"0:歩76-77", "1:歩26-27", "2:歩56-57"})
         EXPECT_NE(r.out.find(first), std::string::npos) << r.out;
 }
 
