@@ -39,6 +39,14 @@ bool IsDone(const CBookRegistration& reg, const std::filesystem::path& file) {
     return reg.m_Done.count(DoneKey(file)) != 0;
 }
 
+// The file's progress line; false when an earlier run has registered it already.
+bool StartFile(const CBookRegistration& reg, const std::filesystem::path& file, int n, size_t total) {
+    Output(Format("    %3d/%3d ", n, static_cast<int>(total)) + file.filename().string());
+    if (!IsDone(reg, file)) return true;
+    Output(" (登録済)\r\n");
+    return false;
+}
+
 void MarkDone(CBookRegistration& reg, const std::filesystem::path& file) {
     reg.m_Done.insert(DoneKey(file));
     if (reg.m_DoneList.empty()) return;
@@ -97,12 +105,7 @@ bool RegisterMode1(CBook& book, CBookRegistration& reg) {
     if (!tree.Init(kTreeBytes, book.Number())) return false;
     int n = 0;
     for (const auto& file : files) {
-        ++n;
-        Output(Format("    %3d/%3d ", n, static_cast<int>(files.size())) + file.filename().string());
-        if (IsDone(reg, file)) {
-            Output(" (登録済)\r\n");
-            continue;
-        }
+        if (!StartFile(reg, file, ++n, files.size())) continue;
         const bool merged = RegisterTreeFile(book, tree, file);
         Output("\r\n");
         if (!merged) break;
@@ -178,12 +181,7 @@ bool RegisterMode2(CBook& book, CBookRegistration& reg) {
     bool stopped = false;
     auto rec = NewGameRecord();
     for (const auto& file : files) {
-        ++n;
-        Output(Format("    %3d/%3d ", n, static_cast<int>(files.size())) + file.filename().string());
-        if (IsDone(reg, file)) {
-            Output(" (登録済)\r\n");
-            continue;
-        }
+        if (!StartFile(reg, file, ++n, files.size())) continue;
         std::string error;
         if (!ReadRecordFile(file, *rec, &error)) {
             Output("\r\n");
