@@ -80,11 +80,14 @@ CBookMove* CBook::AddMove(CBookNode& node, const CSST& move, int result) {
         if (result == kBookMoverLost && m.m_nLose < kBookMaxGames) ++m.m_nLose;
         return &m;
     }
+    // A node holds at most 255 moves: the count is one byte in the file.
+    if (node.m_nCount >= kBookMaxMoves) {
+        OutputError("      ... 指し手保存領域の再確保時にエラー\r\n");
+        return nullptr;
+    }
     if (node.m_nCount >= node.m_nCapacity) {
         const bool first = node.m_nCapacity == 0;
-        // A node holds at most 255 moves: the count is one byte in the file.
-        void* grown =
-            node.m_nCount < kBookMaxMoves ? Allocate(sizeof(CBookMove) * (node.m_nCapacity + 8)) : nullptr;
+        void* grown = Allocate(sizeof(CBookMove) * (node.m_nCapacity + 8));
         if (grown == nullptr) {
             OutputError(first ? "      ... 指し手保存領域の確保時にエラー\r\n"
                               : "      ... 指し手保存領域の再確保時にエラー\r\n");
