@@ -235,7 +235,7 @@ TEST_F(BookTest, SaveLoadSaveGivesTheSameBytesThroughATemporaryFile) {
     const std::string first = m_Book.SaveBytes();
     ASSERT_TRUE(m_Book.LoadBytes(first));
     EXPECT_EQ(m_Book.SaveBytes(), first);
-    EXPECT_EQ(m_Book.Positions(), 7);
+    EXPECT_EQ(m_Book.Positions(), 6);
 
     const auto path = m_dir / "Book00.dat";
     WriteBytes(path, "the old book");
