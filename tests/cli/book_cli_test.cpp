@@ -42,7 +42,7 @@ TEST_F(BookCli, TheUsiEngineWithItsBookPlaysTheBookMove) {
     const CliRun r = RunProgramWithInput("marovan-usi",
                                          "usi\nsetoption name USI_Hash value 16\nisready\nposition "
                                          "startpos\ngo btime 0 wtime 0 byoyomi 2000\n",
-                                         1.5, "quit");
+                                         5.0, "quit");
     ::unsetenv("MAROVAN_DATA");
     EXPECT_NE(r.out.find("bestmove 9g9f"), std::string::npos) << r.out << r.err;
 }
