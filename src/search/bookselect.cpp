@@ -41,7 +41,6 @@ std::string BookListText(const CBook& book, const CBookNode* node, const CBoard&
     if (node == nullptr || node->m_nCount == 0) return "■■■定跡なし\r\n";
     std::string text = "■■■定跡あり\r\n";
     const CBookMove* moves = book.Moves(*node);
-    const int sum = BookGameSum(moves, node->m_nCount);
     for (int i = 0; i < node->m_nCount; ++i) {
         const CBookMove& m = moves[i];
         CSST move;
@@ -49,7 +48,6 @@ std::string BookListText(const CBook& book, const CBookNode* node, const CBoard&
         text += Format("%d:", i) + GetString(move) + ClassMark(m.m_nClass);
         text += m.m_nValue == kBookNoValue ? std::string("(-, ") : Format("(%d, ", m.m_nValue);
         text += Format("%d/%d)", m.m_nWin, m.Games());
-        if (BookShare(m, sum) > 0) text += Format(" %.1f%%", BookShare(m, sum) * 100);
         text += "\r\n";
     }
     return text;
