@@ -9,6 +9,7 @@
 #include "board/sfen.h"
 #include "gui/boardimages.h"
 #include "platform/infowindow.h"
+#include "search/search.h"
 
 namespace marovan::desktop {
 
@@ -37,6 +38,10 @@ CDesktop::CDesktop(const std::filesystem::path& dataDir) {
     m_pParams = std::make_unique<CShogiParamManager>(dataDir);
     m_pParams->Load();
     m_pThread = std::make_unique<CSearchThread>(m_pParams.get(), EngineConfig(*m_pSettings), &m_Queue);
+    InitBooks(m_pThread->Search().m_Books, m_pSettings->m_nBookSize);
+    LoadBooks(m_pThread->Search().m_Books, dataDir);
+    m_pBookProbe = std::make_unique<CSearchBookProbe>(m_pThread->Search().m_Books);
+    m_pThread->SetBook(m_pBookProbe.get());
     m_pEngine = std::make_unique<CThinkDriverEngine>(*m_pThread);
 
     m_pDoc = std::make_unique<CMarovanDoc>();

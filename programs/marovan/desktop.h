@@ -19,6 +19,7 @@
 #include "gui/mainframe.h"
 #include "gui/outputwindow.h"
 #include "gui/qtuiqueue.h"
+#include "search/searchbooks.h"
 #include "search/searchthread.h"
 
 namespace marovan::desktop {
@@ -48,6 +49,7 @@ private:
     CQtUiQueue m_Queue;
     CQtScheduler m_Scheduler;
     std::unique_ptr<CSearchThread> m_pThread;
+    std::unique_ptr<CSearchBookProbe> m_pBookProbe;
     std::unique_ptr<CThinkDriverEngine> m_pEngine;
     CNoLinks m_Links;  // serial ports, the library and the network come later
     std::unique_ptr<CMarovanDoc> m_pDoc;

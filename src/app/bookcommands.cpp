@@ -1,52 +1,35 @@
 #include "app/bookcommands.h"
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
 #include "app/marovandoc.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
+#include "search/bookselect.h"
 
 namespace marovan {
 
-namespace {
-
-constexpr char kMagic[] = "MAROVAN BOOK VER3.0";
-constexpr int kHeaderBytes = 32;
-
-}  // namespace
-
-bool CEmptyBooks::Load(int, const std::filesystem::path& path) {
-    Output(Format("定跡ファイルをロードします [%s]\r\n", path.string().c_str()));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Output("      ... ファイルが開けません\r\n");
-        return false;
-    }
-    char header[kHeaderBytes + 5] = {};
-    if (!in.read(header, sizeof header)) {
-        Output("      ... 読めません\r\n");
-        return false;
-    }
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-        Output("      ... 定跡ファイルフォーマットが異なります\r\n");
-        return false;
-    }
-    // Only a book without a move fits here: a registered position needs the book itself.
-    if (header[kHeaderBytes + 4] != 0) {
-        Output("      ... 指し手保存領域の確保時にエラー\r\n");
-        return false;
-    }
-    return true;
+void CSearchOpeningBooks::Clear() {
+    for (int n = 0; n < kBookCount; ++n) m_pBooks[n].Clear();
 }
 
-bool CEmptyBooks::Write(int, std::ostream& out) const {
-    char bytes[kHeaderBytes + 5] = {};
-    std::memcpy(bytes, kMagic, sizeof kMagic);
-    out.write(bytes, sizeof bytes);  // the header, no position, a root without moves
+bool CSearchOpeningBooks::Load(int table, const std::filesystem::path& path) {
+    return m_pBooks[table].Clear() && m_pBooks[table].Load(path);
+}
+
+bool CSearchOpeningBooks::Write(int table, std::ostream& out) const {
+    const std::string bytes = m_pBooks[table].SaveBytes();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+std::string CSearchOpeningBooks::List(int table, const CBoard&, const CSSTBase& moves, int count,
+                                      const CBoard& position) const {
+    CBook& book = m_pBooks[table < 0 ? 0 : table];
+    const CBookNode* node = table < 0 ? book.Search(position) : book.Search(position, moves.Data(), count);
+    return BookListText(book, node, position);
 }
 
 std::filesystem::path BookPath(const std::filesystem::path& dataFolder, int table) {

@@ -1,12 +1,12 @@
 #pragma once
-// The 定跡 menu and 定跡表示 over the twelve opening books (Data/Book00.dat .. Book11.dat). The books
-// are held behind IOpeningBooks; until they are built the program has CEmptyBooks, books without a
-// move, which still read and write the book files' empty form.
+// The 定跡 menu and 定跡表示 over the twelve opening books (Data/Book00.dat .. Book11.dat), held
+// behind IOpeningBooks: the books of the search context (CSearchOpeningBooks), or a test's.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 
 #include "board/board.h"
+#include "search/book.h"
 
 namespace marovan {
 
@@ -29,14 +29,18 @@ public:
                              const CBoard& position) const = 0;
 };
 
-class CEmptyBooks : public IOpeningBooks {
+// The twelve books of the search context.
+class CSearchOpeningBooks : public IOpeningBooks {
 public:
-    void Clear() override {}
+    explicit CSearchOpeningBooks(CBook* books) : m_pBooks(books) {}
+    void Clear() override;
     bool Load(int table, const std::filesystem::path& path) override;
     bool Write(int table, std::ostream& out) const override;
-    std::string List(int, const CBoard&, const CSSTBase&, int, const CBoard&) const override {
-        return "■■■定跡なし\r\n";
-    }
+    std::string List(int table, const CBoard& start, const CSSTBase& moves, int count,
+                     const CBoard& position) const override;
+
+private:
+    CBook* m_pBooks;
 };
 
 // "Data/Book%02d.dat" in `dataFolder`.

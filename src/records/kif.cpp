@@ -125,6 +125,16 @@ bool ParseKifBody(std::string_view s, size_t& pos, const CBoard& work, const CSS
     return true;
 }
 
+// The move of a move line from its start: number, then a game-end word or a legal move; pos ends
+// after the move.
+bool ReadKifMove(std::string_view line, size_t& pos, CBoard& work, const CSST* previous, CSST& move) {
+    SkipBlanks(line, pos);
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
+    SkipBlanks(line, pos);
+    if (EatEndWord(line, pos, work.m_nSide, move)) return true;
+    return ParseKifBody(line, pos, work, previous, false, move) && IsLegalMove(work, move);
+}
+
 // The time after a move: "( 0:05/00:00:05)", "(00:31 / 00:00:31)", or the per-move form "( 0:03/)".
 // Sets the cumulative time of the mover; false when a time is there but cannot be read.
 bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int64_t& cumulative) {
@@ -157,16 +167,9 @@ bool ParseKifTime(std::string_view s, size_t pos, CRecordBuilder& b, int64_t& cu
 // One move line of the main line, the line `reader` returned last. False when it cannot be read.
 bool ReadKifMoveLine(std::string_view line, const CRecordLineReader& reader, CRecordBuilder& b) {
     size_t pos = 0;
-    SkipBlanks(line, pos);
-    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
-    SkipBlanks(line, pos);
-    CBoard& work = b.Work();
     CSST move;
-    if (!EatEndWord(line, pos, work.m_nSide, move)) {
-        const CSST* previous = b.Ply() > 0 ? &b.Rec().m_Moves[b.Ply() - 1] : nullptr;
-        if (!ParseKifBody(line, pos, work, previous, false, move)) return false;
-        if (!IsLegalMove(work, move)) return false;
-    }
+    const CSST* previous = b.Ply() > 0 ? &b.Rec().m_Moves[b.Ply() - 1] : nullptr;
+    if (!ReadKifMove(line, pos, b.Work(), previous, move)) return false;
     int64_t cumulative = 0;
     if (!ParseKifTime(line, pos, b, cumulative)) return false;
     if (!TimeFits(cumulative, reader, line)) cumulative = b.PreviousTimeOfMover(b.Ply() + 1);
@@ -186,6 +189,11 @@ std::string_view FullWidthColon(std::string_view line, std::string& buffer) {
 }
 
 }  // namespace
+
+bool ReadKifMoveText(std::string_view line, CBoard& work, const CSST* previous, CSST& move) {
+    size_t pos = 0;
+    return ReadKifMove(line, pos, work, previous, move);
+}
 
 std::string WriteKif(const CGameRecord& rec) {
     std::string text = Format("# ----  Marovan V%s 棋譜ファイル  ----\r\n", kRecordVersionText);

@@ -1,15 +1,25 @@
 #pragma once
-// What the think driver asks of an opening book. The book itself comes later; until then the
-// driver has none (CNoBook) and every request finds no book move.
+// What the think driver asks of an opening book: the twelve books of the search context
+// (CSearchBookProbe), or none (CNoBook) where every request finds no book move.
+#include <functional>
+
 #include "board/board.h"
 #include "board/sst.h"
 
 namespace marovan {
 
+struct CForm;
+
 struct CBookRequest {
     bool m_bRandom = false;      // random choice among the candidates
     bool m_bContinuous = false;  // a game of a series: uniform choice
     int m_nMoveNumber = 0;       // moves played so far
+    // The game: its start position and the moves played from it (null: the position alone).
+    const CBoard* m_pStart = nullptr;
+    const CSST* m_pMoves = nullptr;
+    int m_nMoves = 0;
+    const CForm* m_pForm = nullptr;  // the castle the side to move builds (null: 全戦型)
+    std::function<int()> m_Random;   // the shared generator
 };
 
 class IBookProbe {

@@ -19,6 +19,7 @@
 #include "board/sst.h"
 #include "eval/evaluate.h"
 #include "eval/nodeknowledge.h"
+#include "search/book.h"
 #include "search/countermoves.h"
 #include "search/investigation.h"
 #include "search/searchdata.h"
@@ -190,6 +191,9 @@ public:
 
     ISearchTree* m_pTree = nullptr;
     CInvestigation m_Investigation;  // the position whose nodes log their details
+
+    // The twelve opening books, by book number (initialised and loaded by the program).
+    CBook m_Books[kBookCount];
 
 private:
     std::atomic<uint32_t> m_nRandomState{1};

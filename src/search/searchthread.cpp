@@ -429,9 +429,14 @@ bool CSearchThread::ConsultBook(CSearchResult& res) {
     request.m_bRandom = s.m_bRandom;
     request.m_bContinuous = s.m_bContinuous;
     request.m_nMoveNumber = s.m_Record.Size();
+    request.m_pStart = s.m_pRecordStart.get();
+    request.m_pMoves = s.m_Record.Data();
+    request.m_nMoves = s.m_Record.Size();
+    if (m_Request.m_strWantedForm[board.m_nSide] != "全戦型") request.m_pForm = s.m_pForm[board.m_nSide];
+    request.m_Random = [&s] { return s.NextRandom(); };
     if (s.m_FixedSST.IsValid()) {
         Output("+++ 定跡の探索(棋譜解析モード)\r\n");
-        if (!m_pBook->Contains(board, s.m_FixedSST)) return false;
+        if (!m_pBook->CoversStart(*s.m_pRecordStart) || !m_pBook->Contains(board, s.m_FixedSST)) return false;
         res.m_BestSST = s.m_FixedSST;
     } else {
         if (s.m_eRequest != RequestKind::kGame || !s.m_bBook) return false;

@@ -4,6 +4,7 @@
 
 #include "platform/output.h"
 #include "platform/uiqueue.h"
+#include "search/search.h"
 
 namespace marovan {
 
@@ -45,6 +46,15 @@ bool CUsiEngine::Init(int hashMB, int threads) {
     config.m_nHashMB = hashMB;
     m_pThread = std::make_unique<CSearchThread>(m_pParam.get(), config, &m_Queue);
     m_pThread->SetForms(m_pForms.get());
+    // The books that are there: Book00.dat for the even game, a handicap book where one was made.
+    CBook* books = m_pThread->Search().m_Books;
+    InitBooks(books, kDefaultBookMB);
+    for (int n = 0; n < kBookCount; ++n) {
+        if (n == 0 || std::filesystem::exists(BookFilePath(m_DataDir, n)))
+            books[n].Load(BookFilePath(m_DataDir, n));
+    }
+    m_pBookProbe = std::make_unique<CSearchBookProbe>(books);
+    m_pThread->SetBook(m_pBookProbe.get());
     m_pThread->SetResultHandler([this](SearchOutcome outcome) { OnOutcome(outcome); });
     m_pThread->SetIterationCallback([this](const CIterationInfo& info) {
         if (!m_IterationHandler) return;

@@ -5,6 +5,7 @@
 
 #include "eval/formlist.h"
 #include "eval/param.h"
+#include "search/searchbooks.h"
 #include "search/searchthread.h"
 #include "usi/usithinker.h"
 
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<CShogiParamManager> m_pParam;
     std::unique_ptr<CFormList> m_pForms;
     std::unique_ptr<CSearchThread> m_pThread;
+    std::unique_ptr<CSearchBookProbe> m_pBookProbe;
     CSearchRequest m_Request;
     std::function<void(const CUsiThinkResult&)> m_Done;
     std::function<void(const CUsiThinkResult&)> m_IterationHandler;

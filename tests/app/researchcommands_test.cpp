@@ -14,6 +14,7 @@
 #include "board/sfen.h"
 #include "platform/infowindow.h"
 #include "records/recordfile.h"
+#include "search/searchbooks.h"
 #include "support/temp_folder.h"
 
 namespace marovan::test {
@@ -147,10 +148,11 @@ TEST(DebugTexts, HeadersAndTheUpperCaseHash) {
 }
 
 // Books whose third file cannot be written whole.
-class CFailingBooks : public CEmptyBooks {
+class CFailingBooks : public CSearchOpeningBooks {
 public:
+    explicit CFailingBooks(CBook* books) : CSearchOpeningBooks(books) {}
     bool Write(int table, std::ostream& out) const override {
-        if (table != 3) return CEmptyBooks::Write(table, out);
+        if (table != 3) return CSearchOpeningBooks::Write(table, out);
         out << "half a book";
         return false;
     }
@@ -162,14 +164,16 @@ TEST_F(BookFiles, AFailedSaveLeavesTheOldFileWhole) {
     const std::string old = "the old book, whole";
     WriteBytes(BookPath(m_dir, 3), old);
     COutputCapture capture;
-    EXPECT_FALSE(SaveBooks(CFailingBooks(), m_dir));
+    CBook tables[kBookCount];
+    InitBooks(tables, 1);
+    EXPECT_FALSE(SaveBooks(CFailingBooks(tables), m_dir));
     EXPECT_EQ(ReadBytes(BookPath(m_dir, 3)), old);
     EXPECT_TRUE(capture.Contains("      ... 書き込めません\r\n"));
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     // The other books were saved, and read back.
-    CEmptyBooks books;
-    EXPECT_TRUE(books.Load(0, BookPath(m_dir, 11)));
+    CSearchOpeningBooks books(tables);
+    EXPECT_TRUE(books.Load(11, BookPath(m_dir, 11)));
     EXPECT_EQ(ReadBytes(BookPath(m_dir, 0)).size(), 37u);
     EXPECT_TRUE(SaveBooks(books, m_dir));
     EXPECT_EQ(ReadBytes(BookPath(m_dir, 3)).size(), 37u);
@@ -181,7 +185,9 @@ TEST_F(BookFiles, AFailedSaveLeavesTheOldFileWhole) {
 
 TEST(BookDisplay, FollowsTheRecordOrSearchesTheWholeBook) {
     GameHarness h;
-    CEmptyBooks books;
+    CBook tables[kBookCount];
+    InitBooks(tables, 1);
+    CSearchOpeningBooks books(tables);
     EXPECT_EQ(BookDisplayText(books, h.doc)
                   .rfind("+++ 定跡の探索\r\n+++ 指し手に従って定跡を検索\r\n■■■定跡なし\r\n処理時間：", 0),
               0u);

@@ -19,6 +19,8 @@ constexpr FuzzTarget kTargets[] = {
     {"usi", &FuzzUsi},
     {"form", &FuzzForm},
     {"csa-protocol", &FuzzCsaProtocol},
+    {"book", &FuzzBookFile},
+    {"book-tree", &FuzzBookTree},
 };
 
 }  // namespace
