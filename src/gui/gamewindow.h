@@ -2,6 +2,7 @@
 // The game logic on the screen: CGameWindow is the screen of CMarovanView (IGameUi), the target of the
 // main window's commands and the receiver of the board window's mouse events. It only copies what the
 // logic decided into the windows and passes the user's actions on.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace marovan {
 
 class CMainFrame;
 class CBoardView;
+class CDlgChat;
+class DlgTreeView;
 class CDlgEvalGraph;
 class COutputWindow;
 class IKomaoto;
@@ -21,14 +24,23 @@ class IKomaoto;
 class CGameWindow : public IGameUi, public ICommandTarget, public IBoardViewInput {
 public:
     CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound);
+    ~CGameWindow() override;
     // The view calls back during its construction; everything is shown once it is attached.
     void Attach(CMarovanView* view);
+    // DEBUG on: the new-game dialog shows "固定開始局面 (開発用)".
+    void SetDebug(bool on) { m_bDebug = on; }
+    CDlgChat& Chat() { return *m_pChat; }
+    DlgTreeView& TreeView() { return *m_pTree; }
 
     // IGameUi
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void ShowGameResult(const std::string& text) override;
     std::optional<CGameConditions> AskNewGame(const CGameConditions& current, bool libraryAvailable) override;
+    std::optional<int> AskWaitingUser(const std::vector<std::string>& lines) override;
+    std::optional<CGameConditions> AskLogin(const CGameConditions& current) override;
+    void SetChatUser(const std::string& name) override;
+    void AppendChat(const CChatText& text) override;
     std::optional<std::string> AskOpenPath() override;
     std::optional<std::string> AskSavePath(const std::string& proposed) override;
     bool WriteClipboard(const std::string& text) override;
@@ -63,6 +75,9 @@ private:
     COutputWindow& m_Output;
     IKomaoto& m_Sound;
     CMarovanView* m_pLogic = nullptr;
+    bool m_bDebug = false;
+    std::unique_ptr<CDlgChat> m_pChat;
+    std::unique_ptr<DlgTreeView> m_pTree;
 };
 
 }  // namespace marovan
