@@ -39,6 +39,12 @@ std::optional<CChatText> ChatWindowLine(std::string_view line, std::string_view 
 CChatForm::CChatForm(Appender append, LinkUp linkUp, Sender send)
     : m_Append(std::move(append)), m_LinkUp(std::move(linkUp)), m_Send(std::move(send)) {}
 
+void CChatForm::ShowStartLines() {
+    m_Append({"TCP通信（拡張モード）でサーバへ接続中のみ使用できます。（現在は利用できません）\r\n",
+              colour::kNavy});
+    m_Append({"%で始まる文字列はそのまま送信します。\r\n", colour::kNavy});
+}
+
 void CChatForm::SetUserName(const std::string& name) {
     if (m_User.empty() && !name.empty()) m_Append({"チャットが利用可能です\r\n", colour::kNavy});
     if (!m_User.empty() && name.empty()) m_Append({"チャットは利用できません\r\n", colour::kNavy});

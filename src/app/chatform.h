@@ -29,6 +29,8 @@ public:
 
     CChatForm(Appender append, LinkUp linkUp, Sender send);
 
+    // The two lines the window starts with.
+    void ShowStartLines();
     const std::string& UserName() const { return m_User; }
     // Empty: chat unavailable. A change is told in the window.
     void SetUserName(const std::string& name);

@@ -17,6 +17,8 @@ public:
     void SetMessageHandler(MessageHandler handler) { m_Message = std::move(handler); }
 
 protected:
+    // The OK button (named "ok", default) with `okText`, and "キャンセル" (named "cancel").
+    QWidget* Buttons(const char* okText, std::function<void()> onOk);
     // Accepts when `refusal` is empty; otherwise shows it.
     void AcceptUnless(const std::string& refusal);
 

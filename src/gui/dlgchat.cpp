@@ -46,6 +46,7 @@ CDlgChat::CDlgChat(CChatForm::LinkUp linkUp, CChatForm::Sender send, QWidget* pa
     connect(m_pWho, &QPushButton::clicked, this, [this] { m_Form.Who(); });
     connect(m_pList, &QPushButton::clicked, this, [this] { m_Form.List(); });
     resize(600, 200);
+    m_Form.ShowStartLines();
     UpdateButtons();
 }
 

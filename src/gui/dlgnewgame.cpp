@@ -1,11 +1,9 @@
 #include "gui/dlgnewgame.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/dialogfont.h"
@@ -41,14 +39,7 @@ CDlgNewGame::CDlgNewGame(const CGameConditions& current, bool libraryLoaded, boo
     columns->addLayout(left);
     columns->addWidget(BuildNetwork(), 0, Qt::AlignTop);
 
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton(QString::fromUtf8("対局開始"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole)
-        ->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgNewGame::OnOk);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QWidget* buttons = Buttons("対局開始", [this] { OnOk(); });
 
     auto* whole = new QVBoxLayout(this);
     whole->addLayout(columns);
@@ -73,6 +64,7 @@ QLineEdit* CDlgNewGame::Edit(const std::string& text, const char* name) {
 QWidget* CDlgNewGame::BuildSide(int side) {
     CSideControls& c = m_Side[side];
     c.group = new QGroupBox;
+    c.group->setObjectName(side == 0 ? "blackGroup" : "whiteGroup");
     c.player = Combo(m_Form.PlayerItems(), side == 0 ? "blackPlayer" : "whitePlayer");
     c.player->setCurrentIndex(m_Form.m_nPlayerIndex[side]);
     c.name = Edit(m_Form.m_Name[side], side == 0 ? "blackName" : "whiteName");

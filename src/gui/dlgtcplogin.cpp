@@ -1,9 +1,7 @@
 #include "gui/dlgtcplogin.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/dialogfont.h"
@@ -41,14 +39,7 @@ CDlgTCPLogin::CDlgTCPLogin(const CGameConditions& current, QWidget* parent)
     fields->addRow(QString::fromUtf8("パスワード :"), m_pPassword);
     fields->addRow(QString(), m_pKeepPassword);
 
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton(QString::fromUtf8("ログイン"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole)
-        ->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTCPLogin::OnOk);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QWidget* buttons = Buttons("ログイン", [this] { OnOk(); });
 
     auto* whole = new QVBoxLayout(this);
     whole->addLayout(fields);

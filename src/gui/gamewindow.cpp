@@ -61,18 +61,16 @@ QRect ScreenArea() {
 
 CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound)
     : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound) {
-    m_pChat = std::make_unique<CDlgChat>(
+    m_pChat = new CDlgChat(
         [this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
-        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); });
-    m_pTree = std::make_unique<DlgTreeView>();
+        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); }, &frame);
+    m_pTree = new DlgTreeView(&frame);
     m_pTree->SetPathHandler([this](const std::vector<std::string>& path) {
         if (!m_pLogic) return;
         ShowTreePath(*m_pLogic, path);
         Redraw();
     });
 }
-
-CGameWindow::~CGameWindow() = default;
 
 void CGameWindow::Attach(CMarovanView* view) {
     m_pLogic = view;

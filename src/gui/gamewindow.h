@@ -2,7 +2,6 @@
 // The game logic on the screen: CGameWindow is the screen of CMarovanView (IGameUi), the target of the
 // main window's commands and the receiver of the board window's mouse events. It only copies what the
 // logic decided into the windows and passes the user's actions on.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ class IKomaoto;
 class CGameWindow : public IGameUi, public ICommandTarget, public IBoardViewInput {
 public:
     CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound);
-    ~CGameWindow() override;
     // The view calls back during its construction; everything is shown once it is attached.
     void Attach(CMarovanView* view);
     // DEBUG on: the new-game dialog shows "固定開始局面 (開発用)".
@@ -76,8 +74,9 @@ private:
     IKomaoto& m_Sound;
     CMarovanView* m_pLogic = nullptr;
     bool m_bDebug = false;
-    std::unique_ptr<CDlgChat> m_pChat;
-    std::unique_ptr<DlgTreeView> m_pTree;
+    // Side windows of the main window (it owns them), so that they go when it closes.
+    CDlgChat* m_pChat;
+    DlgTreeView* m_pTree;
 };
 
 }  // namespace marovan

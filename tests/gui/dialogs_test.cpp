@@ -130,7 +130,8 @@ TEST_F(NewGameDialogTest, AlwaysOpensOnHirateWithTheSidesPlayersAndAMaskedPasswo
 
     // A handicap renames the groups; the strategy is an engine's only.
     Choose("handicap", 3);
-    EXPECT_EQ(m_pDialog->findChildren<QGroupBox*>()[0]->title(), QString::fromUtf8("下手"));
+    EXPECT_EQ(Child<QGroupBox>(*m_pDialog, "blackGroup")->title(), QString::fromUtf8("下手"));
+    EXPECT_EQ(Child<QGroupBox>(*m_pDialog, "whiteGroup")->title(), QString::fromUtf8("上手"));
     EXPECT_FALSE(Enabled(*m_pDialog, "blackForm"));
     EXPECT_TRUE(Enabled(*m_pDialog, "whiteForm"));
 }
@@ -226,10 +227,12 @@ TEST_F(ChatDialogTest, SendsPercentTextsRawAndChatAsChatLines) {
 TEST_F(ChatDialogTest, PeerMarkupIsShownLiterally) {
     m_Chat.Append({"[you] <b>bold</b> <img src=x>\r\n", colour::kBlack});
     const QString plain = m_Chat.Control()->toPlainText();
+    EXPECT_TRUE(
+        plain.startsWith(QString::fromUtf8("TCP通信（拡張モード）でサーバへ接続中のみ使用できます。")));
     EXPECT_TRUE(plain.contains("<b>bold</b> <img src=x>"));
     EXPECT_FALSE(plain.contains("\r"));
-    QTextCursor cursor(m_Chat.Control()->document());
-    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 8);
+    QTextCursor cursor = m_Chat.Control()->document()->find("bold");
+    ASSERT_FALSE(cursor.isNull());
     EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
