@@ -28,9 +28,7 @@ T* Child(QWidget& parent, const char* name) {
     return child;
 }
 
-void Click(QWidget& parent, const char* name) {
-    QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
+void Click(QWidget& parent, const char* name) { Child<QAbstractButton>(parent, name)->click(); }
 
 void Type(QWidget& parent, const char* name, const char* text) {
     QLineEdit* edit = Child<QLineEdit>(parent, name);
@@ -218,7 +216,7 @@ TEST_F(ChatDialogTest, SendsPercentTextsRawAndChatAsChatLines) {
     QTest::keyClicks(m_Chat.Edit(), "%%WHO");
     Click(m_Chat, "send");
     EXPECT_TRUE(m_Chat.Edit()->text().isEmpty());
-    QTest::keyClicks(m_Chat.Edit(), QString::fromUtf8("よろしく"));
+    m_Chat.Edit()->setText(QString::fromUtf8("よろしく"));  // typed through an input method
     QTest::keyClick(m_Chat.Edit(), Qt::Key_Return);
     Click(m_Chat, "list");
     EXPECT_EQ(m_Sent, (std::vector<std::string>{"%%WHO", "%%CHAT よろしく", "%%LIST"}));
