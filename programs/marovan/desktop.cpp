@@ -47,6 +47,7 @@ CDesktop::CDesktop(const std::filesystem::path& dataDir) {
     m_pDoc = std::make_unique<CMarovanDoc>();
     m_pDoc->m_Cond.ReadFrom(*m_pSettings);
     m_pWindow = std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound);
+    m_pWindow->SetDebug(m_pSettings->m_bDebug);
     m_pLogic = std::make_unique<CMarovanView>(
         *m_pDoc, CViewServices{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, m_Links, m_pSettings.get(),
                                SeriesRecordFolder()});

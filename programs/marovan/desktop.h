@@ -11,6 +11,7 @@
 #include "app/marovandoc.h"
 #include "app/marovanview.h"
 #include "app/settings.h"
+#include "app/tcplinks.h"
 #include "eval/param.h"
 #include "gui/boardview.h"
 #include "gui/evalgraph.h"
@@ -51,7 +52,7 @@ private:
     std::unique_ptr<CSearchThread> m_pThread;
     std::unique_ptr<CSearchBookProbe> m_pBookProbe;
     std::unique_ptr<CThinkDriverEngine> m_pEngine;
-    CNoLinks m_Links;  // serial ports, the library and the network come later
+    CTcpLinks m_Links{m_Queue};  // the network; serial ports and the library come later
     std::unique_ptr<CMarovanDoc> m_pDoc;
     std::unique_ptr<CGameWindow> m_pWindow;
     std::unique_ptr<CMarovanView> m_pLogic;

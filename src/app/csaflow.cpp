@@ -6,6 +6,7 @@
 #include "app/gameui.h"
 #include "app/linkprovider.h"
 #include "app/marovanview.h"
+#include "app/settings.h"
 #include "board/notation.h"
 #include "board/progress.h"
 #include "platform/output.h"
@@ -49,6 +50,7 @@ void CMarovanView::CloseNetwork() {
     m_Doc.m_nNetworkState = csa::kIdle;
     m_Csa.m_bLoggedIn = false;
     m_Csa.m_bExtendedConfirmed = false;
+    m_S.ui.SetChatUser("");
     if (!m_pNetwork) return;
     // We may be inside the link's own handler: the object lives on until the next game.
     m_pNetwork->Close();
@@ -63,7 +65,20 @@ void CMarovanView::LogoutAndClose() {
 
 void CMarovanView::LoginOnly() {
     if (!CanLoginOnly()) return;
+    const std::optional<CGameConditions> login = m_S.ui.AskLogin(m_Doc.m_Cond);
+    if (!login) return;
     CGameConditions& c = m_Doc.m_Cond;
+    c = *login;
+    if (m_S.settings) {
+        CSettings& s = *m_S.settings;
+        s.m_strTcpClientIp = c.m_TcpClientIp;
+        s.m_nTcpClientPort = c.m_nTcpClientPort;
+        s.m_strTcpUserName = c.m_TcpUserName;
+        s.m_strTcpPassword = c.m_TcpPassword;
+        s.m_bTcpKeepPasswd = c.m_bTcpKeepPasswd;
+        s.m_bTcpExtMode = true;
+        s.WriteNetwork();
+    }
     if (m_pNetwork && c.m_nTcpMode == 0) {
         Output("[TCP] 接続中のためLOGOUT送信して切断\r\n");
         m_pNetwork->SendLine("LOGOUT");
@@ -76,6 +91,12 @@ void CMarovanView::LoginOnly() {
         return;
     }
     m_Doc.m_nNetworkState = csa::kLoginOnlyWaitLogin;
+}
+
+bool CMarovanView::ChatLinkUp() const { return m_pNetwork && m_Csa.m_bExtendedConfirmed; }
+
+bool CMarovanView::SendChatLine(const std::string& line) {
+    return ChatLinkUp() && m_pNetwork->SendLine(line);
 }
 
 void CMarovanView::Logout() {
@@ -249,6 +270,7 @@ void CMarovanView::OnTcpReceived(const std::string& line) {
     context.m_nTcpMode = c.m_nTcpMode;
     context.m_bGameRunning = State() != GameState::NoGame;
     m_Csa.m_nState = d.m_nNetworkState;
+    if (const auto chat = ChatWindowLine(line, c.m_TcpUserName, d.m_nNetworkState)) m_S.ui.AppendChat(*chat);
     const CsaAction action = ReadCsaLine(m_Csa, context, line);
     d.m_nNetworkState = m_Csa.m_nState;
     auto status = [this](const std::string& text) {
@@ -300,6 +322,7 @@ void CMarovanView::OnTcpReceived(const std::string& line) {
             break;
         case CsaAction::ExtendedConfirmed:
             status("TCP:【拡張モード】接続ＯＫ");
+            m_S.ui.SetChatUser(c.m_TcpUserName);
             if (d.m_nNetworkState == csa::kClientWaitSummary) RequestGame();
             break;
         case CsaAction::SwapSides:

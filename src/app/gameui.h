@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chatform.h"
 #include "app/gameconditions.h"
 
 namespace marovan {
@@ -23,6 +24,13 @@ public:
                                                       bool libraryAvailable) = 0;
     // The game-name choice among the lines of waiting users; nullopt when cancelled.
     virtual std::optional<int> AskWaitingUser(const std::vector<std::string>&) { return std::nullopt; }
+    // The login dialog of "TCP通信 LOGINのみ" filled from `current`; nullopt when cancelled. Without a
+    // dialog the conditions are used as they are.
+    virtual std::optional<CGameConditions> AskLogin(const CGameConditions& current) { return current; }
+    // The chat window: the own user name (empty: chat unavailable; a name also shows the window) and
+    // a line from the server.
+    virtual void SetChatUser(const std::string&) {}
+    virtual void AppendChat(const CChatText&) {}
     virtual std::optional<std::string> AskOpenPath() = 0;
     virtual std::optional<std::string> AskSavePath(const std::string& proposed) = 0;
     // False when the clipboard cannot be opened.

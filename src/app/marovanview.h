@@ -149,6 +149,9 @@ public:
     // Login only (extended mode, chat and lists) with the server of the conditions; logout.
     void LoginOnly();
     void Logout();
+    // The chat window's link: a connection in the server's extended mode, and a line sent on it.
+    bool ChatLinkUp() const;
+    bool SendChatLine(const std::string& line);
     const CCsaSession& Csa() const { return m_Csa; }
 
     // --- what the window draws ---

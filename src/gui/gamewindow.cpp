@@ -6,7 +6,15 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "app/debugcommands.h"
 #include "gui/boardview.h"
+#include "gui/checkeddialog.h"
+#include "gui/dlgchat.h"
+#include "gui/dlggamenamesel.h"
+#include "gui/dlgmessage.h"
+#include "gui/dlgnewgame.h"
+#include "gui/dlgtcplogin.h"
+#include "gui/dlgtreeview.h"
 #include "gui/evalgraph.h"
 #include "gui/komaoto.h"
 #include "gui/mainframe.h"
@@ -16,8 +24,6 @@
 namespace marovan {
 
 namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The game commands of the menus and their navigation steps.
 struct CNavCommand {
@@ -43,6 +49,7 @@ constexpr CCopyCommand kCopyCommands[] = {
 };
 
 constexpr int kNewGame = 32797, kResign = 32787, kDeclare = 32814;
+constexpr int kLoginOnly = 32823, kLogout = 32822, kChatWindow = 32821, kTreeWindow = 32798;
 constexpr int kAnswerNext = 32786, kAnswerMate = 32799, kAnswerNormal = 32800, kAnswerLv1 = 32847;
 
 QRect ScreenArea() {
@@ -53,7 +60,17 @@ QRect ScreenArea() {
 }  // namespace
 
 CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound)
-    : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound) {}
+    : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound) {
+    m_pChat = new CDlgChat(
+        [this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
+        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); }, &frame);
+    m_pTree = new DlgTreeView(&frame);
+    m_pTree->SetPathHandler([this](const std::vector<std::string>& path) {
+        if (!m_pLogic) return;
+        ShowTreePath(*m_pLogic, path);
+        Redraw();
+    });
+}
 
 void CGameWindow::Attach(CMarovanView* view) {
     m_pLogic = view;
@@ -76,18 +93,33 @@ bool CGameWindow::AskYesNo(const std::string& text) {
 }
 
 // A result waits in a window of its own: the program goes on (the next game of a series, the engine).
-void CGameWindow::ShowGameResult(const std::string& text) {
-    auto* box =
-        new QMessageBox(QMessageBox::Information, m_Frame.windowTitle(), Q(text), QMessageBox::Ok, &m_Frame);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+void CGameWindow::ShowGameResult(const std::string& text) { (new CDlgMessage(text, &m_Frame))->show(); }
+
+std::optional<CGameConditions> CGameWindow::AskNewGame(const CGameConditions& current,
+                                                       bool libraryAvailable) {
+    CDlgNewGame dialog(current, libraryAvailable, m_bDebug, &m_Frame);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Values();
 }
 
-// The new-game dialog is not built yet: a new game starts with the conditions of the settings.
-std::optional<CGameConditions> CGameWindow::AskNewGame(const CGameConditions& current, bool) {
-    return current;
+std::optional<int> CGameWindow::AskWaitingUser(const std::vector<std::string>& lines) {
+    CDlgGameNameSel dialog(lines, &m_Frame);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Chosen();
 }
+
+std::optional<CGameConditions> CGameWindow::AskLogin(const CGameConditions& current) {
+    CDlgTCPLogin dialog(current, &m_Frame);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Values(current);
+}
+
+void CGameWindow::SetChatUser(const std::string& name) {
+    if (!name.empty()) m_pChat->ShowBelow(m_Frame.frameGeometry(), ScreenArea());
+    m_pChat->SetUserName(name);
+}
+
+void CGameWindow::AppendChat(const CChatText& text) { m_pChat->Append(text); }
 
 std::optional<std::string> CGameWindow::AskOpenPath() {
     const QString path = QFileDialog::getOpenFileName(&m_Frame, QString(), QString(),
@@ -220,6 +252,18 @@ void CGameWindow::OnCommand(int id) {
         case cmd::kPaste:
             v.Paste();
             break;
+        case kLoginOnly:
+            v.LoginOnly();
+            break;
+        case kLogout:
+            v.Logout();
+            break;
+        case kChatWindow:
+            m_pChat->Toggle(m_Frame.frameGeometry(), ScreenArea());
+            break;
+        case kTreeWindow:
+            m_pTree->Toggle(ScreenArea());
+            break;
         default:
             break;
     }
@@ -241,7 +285,13 @@ bool CGameWindow::IsCommandEnabled(int id) {
         case cmd::kOpen:
         case cmd::kSave:
         case cmd::kPaste:
+        case kChatWindow:
+        case kTreeWindow:
             return true;
+        case kLoginOnly:
+            return v.CanLoginOnly();
+        case kLogout:
+            return v.CanLogout();
         case kResign:
             return v.CanResign();
         case kDeclare:

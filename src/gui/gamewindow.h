@@ -14,6 +14,8 @@ namespace marovan {
 
 class CMainFrame;
 class CBoardView;
+class CDlgChat;
+class DlgTreeView;
 class CDlgEvalGraph;
 class COutputWindow;
 class IKomaoto;
@@ -23,12 +25,20 @@ public:
     CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound);
     // The view calls back during its construction; everything is shown once it is attached.
     void Attach(CMarovanView* view);
+    // DEBUG on: the new-game dialog shows "固定開始局面 (開発用)".
+    void SetDebug(bool on) { m_bDebug = on; }
+    CDlgChat& Chat() { return *m_pChat; }
+    DlgTreeView& TreeView() { return *m_pTree; }
 
     // IGameUi
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void ShowGameResult(const std::string& text) override;
     std::optional<CGameConditions> AskNewGame(const CGameConditions& current, bool libraryAvailable) override;
+    std::optional<int> AskWaitingUser(const std::vector<std::string>& lines) override;
+    std::optional<CGameConditions> AskLogin(const CGameConditions& current) override;
+    void SetChatUser(const std::string& name) override;
+    void AppendChat(const CChatText& text) override;
     std::optional<std::string> AskOpenPath() override;
     std::optional<std::string> AskSavePath(const std::string& proposed) override;
     bool WriteClipboard(const std::string& text) override;
@@ -63,6 +73,10 @@ private:
     COutputWindow& m_Output;
     IKomaoto& m_Sound;
     CMarovanView* m_pLogic = nullptr;
+    bool m_bDebug = false;
+    // Side windows of the main window (it owns them), so that they go when it closes.
+    CDlgChat* m_pChat;
+    DlgTreeView* m_pTree;
 };
 
 }  // namespace marovan

@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
@@ -13,6 +12,7 @@
 #include <algorithm>
 
 #include "app/settings.h"
+#include "gui/aboutdlg.h"
 #include "gui/boardview.h"
 #include "gui/datafiles.h"
 #include "gui/evalgraph.h"
@@ -125,7 +125,7 @@ void CMainFrame::SetTarget(ICommandTarget* target) {
 
 bool CMainFrame::IsLocal(int id) const {
     return id == cmd::kOutputWindow || id == cmd::kEvalGraph || id == cmd::kAbout || id == cmd::kExit ||
-           (id == cmd::kRotate && !m_pTarget);
+           id == cmd::kHomePage || id == cmd::kDiaryPage || (id == cmd::kRotate && !m_pTarget);
 }
 
 void CMainFrame::UpdateCommands() {
@@ -144,9 +144,16 @@ void CMainFrame::OnAction(int id) {
         case cmd::kEvalGraph:
             if (m_pGraph) m_pGraph->ShowGraph(!m_pGraph->isVisible());
             break;
-        case cmd::kAbout:
-            QMessageBox::about(this, QString::fromUtf8("バージョン情報"),
-                               QString::fromUtf8("Marovan Ver ") + QString::fromUtf8(kVersion));
+        case cmd::kAbout: {
+            CAboutDlg about(*m_pOpener, this);
+            about.exec();
+            break;
+        }
+        case cmd::kHomePage:
+            m_pOpener->Open(WebPage::Home);
+            break;
+        case cmd::kDiaryPage:
+            m_pOpener->Open(WebPage::Diary);
             break;
         case cmd::kExit:
             close();

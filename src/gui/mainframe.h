@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/commandtarget.h"
+#include "gui/urlopener.h"
 
 namespace marovan {
 
@@ -30,6 +31,8 @@ public:
 
     // Until a target is set, only the frame's own commands and the rotation of the view work.
     void SetTarget(ICommandTarget* target);
+    // Where the about box and the two web-page commands open pages (the default browser until set).
+    void SetUrlOpener(IUrlOpener* opener) { m_pOpener = opener ? opener : &m_DesktopOpener; }
     // Enables and checks every action from the target; call after every change of state.
     void UpdateCommands();
     void SetStatusText(const std::string& text);  // the first pane
@@ -57,6 +60,8 @@ private:
     COutputWindow* m_pOutput;
     CDlgEvalGraph* m_pGraph;
     ICommandTarget* m_pTarget = nullptr;
+    CDesktopUrlOpener m_DesktopOpener;
+    IUrlOpener* m_pOpener = &m_DesktopOpener;
     std::map<int, QAction*> m_actions;
     QLabel* m_pStatus;
     QLabel* m_pResult;

@@ -22,6 +22,8 @@ inline constexpr int kCopyPosition = 57634;
 inline constexpr int kPaste = 57637;
 inline constexpr int kExit = 57665;
 inline constexpr int kAbout = 57664;
+inline constexpr int kHomePage = 32838;
+inline constexpr int kDiaryPage = 32837;
 }  // namespace cmd
 
 struct CMenuItem {

@@ -9,19 +9,9 @@
 #include <algorithm>
 
 #include "gui/fonts.h"
+#include "gui/richtext.h"
 
 namespace marovan {
-
-namespace {
-
-// The control keeps "\n" line ends; the channel's texts carry "\r\n".
-QString ControlText(std::string_view text) {
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    s.remove(QChar('\r'));
-    return s;
-}
-
-}  // namespace
 
 COutputWindow::COutputWindow(CInfoWindow& channel, QWidget* parent)
     : QWidget(parent, Qt::Window), m_Channel(channel), m_pText(new QTextEdit(this)) {
@@ -81,14 +71,7 @@ void COutputWindow::ApplyPending() {
     if (!items.empty()) m_pText->verticalScrollBar()->setValue(m_pText->verticalScrollBar()->maximum());
 }
 
-void COutputWindow::Insert(const std::string& text, Rgb colour) {
-    // Plain text with a character format: a peer's "<b>" stays "<b>".
-    QTextCharFormat format;
-    format.setForeground(QColor(colour.r, colour.g, colour.b));
-    QTextCursor cursor(m_pText->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ControlText(text), format);
-}
+void COutputWindow::Insert(const std::string& text, Rgb colour) { AppendPlainText(*m_pText, text, colour); }
 
 void COutputWindow::RemoveLines(int lines) {
     QTextCursor cursor(m_pText->document());

@@ -1,8 +1,11 @@
-// Lines received over a network connection, in every state of the CSA protocol.
+// Lines received over a network connection, in every state of the CSA protocol, and the chat window's
+// part of them.
 #include <string>
 
+#include "app/chatform.h"
 #include "app/csaprotocol.h"
 #include "fuzz/fuzztargets.h"
+#include "platform/text.h"
 
 namespace marovan::fuzz {
 
@@ -25,6 +28,10 @@ void FuzzCsaProtocol(std::string_view bytes) {
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
         const std::string_view line = bytes.substr(0, end);
+        if (const auto chat = ChatWindowLine(line, context.m_User, session.m_nState)) {
+            Require(IsValidUtf8(chat->m_Text), "the chat window gets UTF-8 only");
+            Require(chat->m_Text.find('\n') == chat->m_Text.size() - 1, "a server line is one chat line");
+        }
         ReadCsaLine(session, context, line);
         Require(session.m_nState >= csa::kIdle && session.m_nState <= csa::kGame,
                 "the state stays a known one");

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/gameengine.h"
 #include "app/linkprovider.h"
@@ -15,6 +17,7 @@
 #include "board/notation.h"
 #include "eval/param.h"
 #include "gui/boardview.h"
+#include "gui/dlgnewgame.h"
 #include "gui/evalgraph.h"
 #include "gui/komaoto.h"
 #include "gui/mainframe.h"
@@ -38,6 +41,11 @@ public:
     }
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     void ShowGameResult(const std::string& text) override { m_results.push_back(text); }
+    // The settings' conditions unless a test drives the real dialog.
+    std::optional<CGameConditions> AskNewGame(const CGameConditions& current, bool library) override {
+        return m_bRealDialog ? CGameWindow::AskNewGame(current, library) : current;
+    }
+    bool m_bRealDialog = false;
 
     std::vector<std::string> m_questions, m_messages, m_results;
 };
@@ -152,6 +160,25 @@ TEST_F(GameWindowTest, ClickingSevenSevenThenSevenSixGetsTheEnginesReply) {
         << m_pFrame->StatusPane(1)->text().toStdString();
     EXPECT_EQ(View().State().m_nLastMoveSquare, m_Doc.Record().m_Moves[1].m_nAfterPos);
     EXPECT_FALSE(m_Sound.m_volumes.empty());
+}
+
+TEST_F(GameWindowTest, TheNewGameDialogsChoiceStartsTheGameAndIsStored) {
+    m_pWindow->m_bRealDialog = true;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgNewGame*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox*>("blackPlayer")->setCurrentIndex(0);   // あなた
+        dialog->findChild<QComboBox*>("whitePlayer")->setCurrentIndex(34);  // Marovan 2時間切れ負け
+        QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        answered = true;
+    });
+    m_pFrame->Action(32797)->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(m_Doc.m_Cond.m_nPlayer[1], PlayerKind::Engine);
+    EXPECT_EQ(m_Doc.m_Cond.m_nLevel[1], 37);
+    EXPECT_EQ(m_Doc.m_nState, GameState::WaitPick);
+    EXPECT_EQ(CSettings(m_dir).m_nGoteLevel, 37);
 }
 
 TEST_F(GameWindowTest, AWholeGameAgainstLevelOnePlayedByClicksEndsAndItsRecordReadsBack) {

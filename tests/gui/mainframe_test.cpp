@@ -16,8 +16,10 @@
 #include "board/sfen.h"
 #include "gui/boardview.h"
 #include "gui/evalgraph.h"
+#include "gui/menutable.h"
 #include "gui/outputwindow.h"
 #include "gui/qtapp.h"
+#include "gui/recordingopener.h"
 #include "support/temp_folder.h"
 
 namespace marovan {
@@ -192,6 +194,17 @@ TEST_F(MainFrameTest, DroppedFilesGoToTheLogic) {
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
     static_cast<QObject*>(m_pFrame.get())->event(&drop);  // the handler itself, as the window system calls it
     EXPECT_EQ(target.m_drops, (std::vector<std::string>{"/tmp/対局.kif", "/tmp/b.csa"}));
+}
+
+TEST_F(MainFrameTest, WebPageCommandsOpenTheFixedPagesWithoutALogic) {
+    Make(false);
+    test::CRecordingOpener opener;
+    m_pFrame->SetUrlOpener(&opener);
+    for (int id : {cmd::kHomePage, cmd::kDiaryPage}) {
+        ASSERT_TRUE(m_pFrame->Action(id)->isEnabled()) << id;
+        m_pFrame->Action(id)->trigger();
+    }
+    EXPECT_EQ(opener.m_Pages, (std::vector<WebPage>{WebPage::Home, WebPage::Diary}));
 }
 
 }  // namespace
