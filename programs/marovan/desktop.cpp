@@ -38,6 +38,9 @@ CDesktop::CDesktop(const std::filesystem::path& dataDir) {
     m_pParams->Load();
     m_pThread = std::make_unique<CSearchThread>(m_pParams.get(), EngineConfig(*m_pSettings), &m_Queue);
     m_pEngine = std::make_unique<CThinkDriverEngine>(*m_pThread);
+    m_pOpening = std::make_unique<COpeningTable>();
+    if (m_pOpening->Init()) m_pOpening->Load(dataDir / COpeningTable::kFileName);
+    m_pThread->SetOpeningTable(m_pOpening.get());
 
     m_pDoc = std::make_unique<CMarovanDoc>();
     m_pDoc->m_Cond.ReadFrom(*m_pSettings);

@@ -11,6 +11,7 @@
 #include "app/marovandoc.h"
 #include "app/marovanview.h"
 #include "app/settings.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "gui/boardview.h"
 #include "gui/evalgraph.h"
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;  // owns the board view
     std::unique_ptr<CKomaoto> m_pSound;
     std::unique_ptr<CShogiParamManager> m_pParams;
+    std::unique_ptr<COpeningTable> m_pOpening;  // outlives the thread that reads it
     CQtUiQueue m_Queue;
     CQtScheduler m_Scheduler;
     std::unique_ptr<CSearchThread> m_pThread;

@@ -143,7 +143,7 @@ public:
     void PrepareSearch(bool fixedMove);
 
     CEvalContext EvalContext() {
-        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel};
+        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel, m_pOpening};
     }
     int Evaluate(CBoard& board) {
         return marovan::Evaluate(EvalContext(), board, m_pForm[0], m_pForm[1], false);
@@ -159,6 +159,7 @@ public:
         m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
     CHistoryTable m_History;
     const CShogiParamManager* m_pParam = nullptr;
+    const IOpeningTable* m_pOpening = nullptr;  // the opening position table (null = none)
 
     // --- parameters of the running search ---
     int m_nLevel = 24;

@@ -40,11 +40,16 @@ bool CUsiEngine::Init(int hashMB, int threads) {
         m_pForms = std::make_unique<CFormList>();
         m_pForms->Load(m_DataDir / "Form.dat");
     }
+    if (!m_pOpening) {
+        m_pOpening = std::make_unique<COpeningTable>();
+        if (m_pOpening->Init()) m_pOpening->Load(m_DataDir / COpeningTable::kFileName);
+    }
     CSearchThreadConfig config;
     config.m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
     config.m_nHashMB = hashMB;
     m_pThread = std::make_unique<CSearchThread>(m_pParam.get(), config, &m_Queue);
     m_pThread->SetForms(m_pForms.get());
+    m_pThread->SetOpeningTable(m_pOpening.get());
     m_pThread->SetResultHandler([this](SearchOutcome outcome) { OnOutcome(outcome); });
     m_pThread->SetIterationCallback([this](const CIterationInfo& info) {
         if (!m_IterationHandler) return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "eval/formlist.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "search/searchthread.h"
 #include "usi/usithinker.h"
@@ -34,6 +35,7 @@ private:
     std::filesystem::path m_DataDir;
     std::unique_ptr<CShogiParamManager> m_pParam;
     std::unique_ptr<CFormList> m_pForms;
+    std::unique_ptr<COpeningTable> m_pOpening;  // outlives the thread that reads it
     std::unique_ptr<CSearchThread> m_pThread;
     CSearchRequest m_Request;
     std::function<void(const CUsiThinkResult&)> m_Done;
