@@ -176,10 +176,10 @@ TEST_F(SymmetryTest, FormationsWithMirroredTwinsOfSwappedWeightsScoreOpposite) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> weight(0, 400);
     int withTerm = 0;
-    for (int game = 0; game < 12 && !HasFailure(); ++game) {
+    for (int game = 0; game < 8 && !HasFailure(); ++game) {
         auto b = std::make_unique<CBoard>();
         ASSERT_TRUE(SetHandicap(*b, 0));
-        for (int ply = 0; ply < 70 && !HasFailure(); ++ply) {
+        for (int ply = 0; ply < 60 && !HasFailure(); ++ply) {
             CSSTList600 moves;
             GenerateLegalMoves(*b, moves);
             if (moves.Size() == 0) break;

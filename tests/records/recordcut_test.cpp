@@ -26,14 +26,16 @@ TEST(RecordCutTest, ACutGameKeepsItsWinnerThroughKi2) {
         bool cutDone;
         int kept, winner;
     };
+    // After an even number of moves 先手 is to move: the closing record is its own.
     const Case cases[] = {
-        {10, kStatusTsumi, 6, true, 5, kWinnerSente},      // the loser (後手) is to move after 5
-        {10, kStatusTsumi, 7, true, 7, kWinnerSente},      // ... and after 7
-        {9, kStatusResign, 6, true, 6, kWinnerGote},       // 先手 resigned: it is to move after 6
-        {10, kStatusTimeUp, 4, true, 3, kWinnerSente},     // a time-out is a loss like a resignation
+        {10, kStatusTsumi, 6, true, 6, kWinnerGote},       // the loser (先手) is to move after 6
+        {10, kStatusTsumi, 7, true, 6, kWinnerGote},       // ... but not after 7
+        {10, kStatusTimeUp, 4, true, 4, kWinnerGote},      // a time-out is a loss like a mate
+        {9, kStatusResign, 6, true, 5, kWinnerSente},      // 後手 resigned: it is to move after 5
         {10, kStatusSennichite, 6, true, 6, kWinnerNone},  // no winner: suspended after 6
-        {10, kStatusTsumi, 10, false, 10, kWinnerSente},   // short enough: as it was
-        {10, kStatusTsumi, 0, true, 0, kWinnerNone},       // the winner is to move at the start
+        {10, kStatusTsumi, 10, false, 10, kWinnerGote},    // short enough: as it was
+        {10, kStatusTsumi, 0, true, 0, kWinnerGote},       // the loser resigns before the first move
+        {9, kStatusResign, 0, true, 0, kWinnerNone},       // the winner is to move at the start
     };
     for (const Case& c : cases) {
         auto rec = Opening(c.moves);
