@@ -126,8 +126,12 @@ bool COpeningTable::LoadBytes(std::string_view bytes) {
         return false;
     }
     const std::string_view header = bytes.substr(0, kHeaderSize);
-    Output(Format("序盤局面表ファイルヘッダ [%s]\r\n",
-                  std::string(header.substr(0, header.find('\0'))).c_str()));
+    // The header as text for the log: a foreign file's bytes are shown as dots.
+    std::string shown(header.substr(0, header.find('\0')));
+    for (char& c : shown) {
+        if (c < 0x20 || c > 0x7e) c = '.';
+    }
+    Output(Format("序盤局面表ファイルヘッダ [%s]\r\n", shown.c_str()));
     std::string magic(kHeaderSize, '\0');
     std::memcpy(magic.data(), kMagic, std::strlen(kMagic));
     if (header != magic) {
