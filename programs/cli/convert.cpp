@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "platform/filebytes.h"
 #include "platform/text.h"
+#include "records/recordcut.h"
 #include "records/recordfile.h"
 
 namespace marovan::cli {
@@ -12,15 +14,24 @@ namespace marovan::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marovan-cli convert IN OUT [--from FORMAT] [--to FORMAT]\n"
+    "usage: marovan-cli convert IN OUT [--from FORMAT] [--to FORMAT] [--cut N]\n"
     "  FORMAT: kif, kifu, ki2, ki2u, csa (default: from the file name; required for -)\n"
+    "  --cut N  keeps at most N moves; a longer game with a winner ends with the loser's\n"
+    "           resignation after move N or N-1 (marked 以下省略), one without ends suspended\n"
     "  -  standard input / standard output\n";
 
 int Convert(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string from, to;
+    int cut = -1;
     for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size()) {
+        if (args[i] == "--cut") {
+            if (i + 1 >= args.size() || !ReadInt(args[i + 1], 0, kRecordCapacity, cut)) {
+                std::fputs(kUsage, stderr);
+                return kExitUsage;
+            }
+            ++i;
+        } else if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size()) {
             (args[i] == "--from" ? from : to) = args[i + 1];
             ++i;
         } else if (args[i].starts_with("--")) {
@@ -66,6 +77,7 @@ int Convert(const std::vector<std::string>& args) {
                      in.c_str());
         return kExitRefused;
     }
+    if (cut >= 0) CutRecord(*rec, cut);
 
     const std::string written = WriteRecordText(*rec, outKind->m_nFormat);
     if (out == "-") {
@@ -85,10 +97,11 @@ int Convert(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-CliCommand reg("convert",
-               "convert IN OUT [--from F] [--to F]   convert a game record (kif, kifu, ki2, ki2u, csa; - for "
-               "stdin/stdout)",
-               &Convert);
+CliCommand reg(
+    "convert",
+    "convert IN OUT [--from F] [--to F] [--cut N]   convert a game record (kif, kifu, ki2, ki2u, csa; - for "
+    "stdin/stdout)",
+    &Convert);
 
 }  // namespace
 

@@ -43,6 +43,9 @@ CDesktop::CDesktop(const std::filesystem::path& dataDir) {
     m_pBookProbe = std::make_unique<CSearchBookProbe>(m_pThread->Search().m_Books);
     m_pThread->SetBook(m_pBookProbe.get());
     m_pEngine = std::make_unique<CThinkDriverEngine>(*m_pThread);
+    m_pOpening = std::make_unique<COpeningTable>();
+    if (m_pOpening->Init()) m_pOpening->Load(dataDir / COpeningTable::kFileName);
+    m_pThread->SetOpeningTable(m_pOpening.get());
 
     m_pDoc = std::make_unique<CMarovanDoc>();
     m_pDoc->m_Cond.ReadFrom(*m_pSettings);

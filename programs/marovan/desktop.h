@@ -12,6 +12,7 @@
 #include "app/marovanview.h"
 #include "app/settings.h"
 #include "app/tcplinks.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "gui/boardview.h"
 #include "gui/evalgraph.h"
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;  // owns the board view
     std::unique_ptr<CKomaoto> m_pSound;
     std::unique_ptr<CShogiParamManager> m_pParams;
+    std::unique_ptr<COpeningTable> m_pOpening;  // outlives the thread that reads it
     CQtUiQueue m_Queue;
     CQtScheduler m_Scheduler;
     std::unique_ptr<CSearchThread> m_pThread;

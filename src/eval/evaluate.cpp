@@ -13,7 +13,7 @@
 #include "eval/castle.h"
 #include "eval/evaltpt.h"
 #include "eval/features.h"
-#include "eval/openingtable.h"
+#include "eval/openinglookup.h"
 #include "eval/param.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
@@ -452,11 +452,11 @@ void CEvaluator::Forms() {
 
 // T18 opening table.
 void CEvaluator::OpeningTable() {
-    if (m_Blend.m_nM >= 90) return;
+    if (m_Blend.m_nM >= 90 || m_Ctx.m_pOpening == nullptr) return;
     int64_t freq[2] = {};
     for (int side = 0; side < 2; ++side) {
         COpeningLookup cell;
-        if (!LookupOpeningTable(m_Board, side, cell)) continue;
+        if (!m_Ctx.m_pOpening->Lookup(m_Board, side, cell)) continue;
         const int own = side == 0 ? cell.m_nBlack : cell.m_nWhite;
         const int other = side == 0 ? cell.m_nWhite : cell.m_nBlack;
         const double ratio = other == 0 ? 1.0 : double(own) / other;

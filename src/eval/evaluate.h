@@ -10,6 +10,7 @@ namespace marovan {
 class CBoard;
 class CEvalTPT;
 class CShogiParamManager;
+class IOpeningTable;
 struct CForm;
 struct CKingBox;
 struct CShogiParamPosition;
@@ -18,12 +19,14 @@ inline constexpr int kEvalMate = 30000;    // the side to move is checkmated (si
 inline constexpr int kEvalLimit = 29999;   // every other full evaluation lies within +-kEvalLimit
 inline constexpr int kEvalLevelFull = 37;  // the highest thinking level
 
-// What an evaluation reads besides the board: the parameter sets, the shared cache and the thinking
-// level of the current search (its level gates stop lower levels after the cheaper terms).
+// What an evaluation reads besides the board: the parameter sets, the shared cache, the thinking
+// level of the current search (its level gates stop lower levels after the cheaper terms) and the
+// opening position table.
 struct CEvalContext {
     const CShogiParamManager* m_pParam = nullptr;
     CEvalTPT* m_pCache = nullptr;  // null: no cache
     int m_nLevel = kEvalLevelFull;
+    const IOpeningTable* m_pOpening = nullptr;  // null: T18 is 0
 };
 
 // Every term of one evaluation, as the breakdown shows it (T-numbers are the order of addition).

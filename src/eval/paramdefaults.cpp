@@ -68,8 +68,14 @@ constexpr NamedDefault kNamedDefaults[] = {
     // Castle score 256 = complete: worth ~150 in the opening, fading as the fight starts.
     {KAKOI_K, {150, 100, 50}},
     {KAKOI_BASE, {2, 1, 0}},
-    {OPENING_TPT_K, {2, 1, 0}},
-    {OPENING_TPT_FREQ, {0, 0, 0}},
+    // Opening table (counts only below progress 90). Frequency part: a formation found is worth its
+    // frequency f (32 at the table's average count, 128 at four times it and above) x weight, so a
+    // common castle against a shape no game had comes to 32..128 at the start, fading with the
+    // opening weight. Score part: d x win ratio x 256 (256 for an average formation that wins as
+    // often as it loses) x weight / 256, a few points usually and at most ~120 for a formation far
+    // more common and far more successful than the rest.
+    {OPENING_TPT_K, {4, 2, 0}},
+    {OPENING_TPT_FREQ, {1, 0, 0}},
     // Enemy attacks on both sides of the king, and stronger ones there.
     {OU_DIFFENCE_HASAMI1, {-10, -25, -40}},
     {OU_DIFFENCE_HASAMI2, {-20, -40, -70}},

@@ -146,7 +146,7 @@ public:
     void PrepareSearch(bool fixedMove);
 
     CEvalContext EvalContext() {
-        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel};
+        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel, m_pOpening};
     }
     int Evaluate(CBoard& board) {
         return marovan::Evaluate(EvalContext(), board, m_pForm[0], m_pForm[1], false);
@@ -164,6 +164,7 @@ public:
     const CShogiParamManager* m_pParam = nullptr;
     // The node analysis's king safety and castle scores (null without parameters).
     std::unique_ptr<CEvalNodeKnowledge> m_pKnowledge;
+    const IOpeningTable* m_pOpening = nullptr;  // the opening position table (null = none)
 
     // --- parameters of the running search ---
     int m_nLevel = 24;

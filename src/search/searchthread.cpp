@@ -68,6 +68,8 @@ void CSearchThread::SetIterationCallback(std::function<void(const CIterationInfo
 
 void CSearchThread::SetBook(IBookProbe* book) { m_pBook = book; }
 
+void CSearchThread::SetOpeningTable(const IOpeningTable* table) { m_pSearch->m_pOpening = table; }
+
 void CSearchThread::SetForms(const CFormList* forms) { m_pForms = forms; }
 
 void CSearchThread::SetThreadCount(int threads) {

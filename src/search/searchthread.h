@@ -26,6 +26,7 @@ class CShogiParamManager;
 class CSearch;
 class IUiQueue;
 class IBookProbe;
+class IOpeningTable;
 class CSearchWorkers;
 class CBigStackThread;
 struct CForm;
@@ -82,6 +83,8 @@ public:
     void SetIterationCallback(std::function<void(const CIterationInfo&)> callback);
     // The opening book consulted with the book flag; null = no book (the default).
     void SetBook(IBookProbe* book);
+    // The opening position table the evaluation reads (null = none, the default). Not while a search runs.
+    void SetOpeningTable(const IOpeningTable* table);
     // The strategy forms each think chooses from (null = the forms of the request are used as given).
     void SetForms(const CFormList* forms);
     // Changes the number of searching threads (1..kMaxSearchThreads) while no search runs.

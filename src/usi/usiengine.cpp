@@ -41,6 +41,10 @@ bool CUsiEngine::Init(int hashMB, int threads) {
         m_pForms = std::make_unique<CFormList>();
         m_pForms->Load(m_DataDir / "Form.dat");
     }
+    if (!m_pOpening) {
+        m_pOpening = std::make_unique<COpeningTable>();
+        if (m_pOpening->Init()) m_pOpening->Load(m_DataDir / COpeningTable::kFileName);
+    }
     CSearchThreadConfig config;
     config.m_nThreads = std::clamp(threads, 1, kMaxSearchThreads);
     config.m_nHashMB = hashMB;
@@ -55,6 +59,7 @@ bool CUsiEngine::Init(int hashMB, int threads) {
     }
     m_pBookProbe = std::make_unique<CSearchBookProbe>(books);
     m_pThread->SetBook(m_pBookProbe.get());
+    m_pThread->SetOpeningTable(m_pOpening.get());
     m_pThread->SetResultHandler([this](SearchOutcome outcome) { OnOutcome(outcome); });
     m_pThread->SetIterationCallback([this](const CIterationInfo& info) {
         if (!m_IterationHandler) return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "eval/formlist.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "search/searchbooks.h"
 #include "search/searchthread.h"
@@ -35,6 +36,7 @@ private:
     std::filesystem::path m_DataDir;
     std::unique_ptr<CShogiParamManager> m_pParam;
     std::unique_ptr<CFormList> m_pForms;
+    std::unique_ptr<COpeningTable> m_pOpening;  // outlives the thread that reads it
     std::unique_ptr<CSearchThread> m_pThread;
     std::unique_ptr<CSearchBookProbe> m_pBookProbe;
     CSearchRequest m_Request;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include "board/legalmoves.h"
 #include "board/progress.h"
 #include "eval/evaluate.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "support/random_position.h"
 
@@ -99,6 +101,10 @@ protected:
     void SetUp() override {
         m_pParam = RandomParams(7);
         m_Ctx.m_pParam = m_pParam.get();
+        // The opening table is colour-asymmetric by nature (absolute squares and owners): empty here.
+        m_pTable = std::make_unique<COpeningTable>();
+        ASSERT_TRUE(m_pTable->Init());
+        m_Ctx.m_pOpening = m_pTable.get();
     }
 
     // Compares a position (progress taken afresh, as at a root) with its colour mirror.
@@ -118,6 +124,7 @@ protected:
     }
 
     std::unique_ptr<CShogiParamManager> m_pParam;
+    std::unique_ptr<COpeningTable> m_pTable;
     CEvalContext m_Ctx;
     int m_nPositions = 0;
     int m_nChecks = 0;
@@ -161,6 +168,54 @@ TEST_F(SymmetryTest, SetUpsWithOneKingAndTheirMirrorsScoreOpposite) {
         auto b = WithoutKing(*full, static_cast<int>(rng() % 2));
         Check(*b);
     }
+}
+
+// A table holding each formation of a position together with its mirrored twin, the weights swapped,
+// scores the position and its mirror exactly opposite.
+TEST_F(SymmetryTest, FormationsWithMirroredTwinsOfSwappedWeightsScoreOpposite) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> weight(0, 400);
+    int withTerm = 0;
+    for (int game = 0; game < 8 && !HasFailure(); ++game) {
+        auto b = std::make_unique<CBoard>();
+        ASSERT_TRUE(SetHandicap(*b, 0));
+        for (int ply = 0; ply < 60 && !HasFailure(); ++ply) {
+            CSSTList600 moves;
+            GenerateLegalMoves(*b, moves);
+            if (moves.Size() == 0) break;
+            b->Move(moves[static_cast<int>(rng() % moves.Size())]);
+            b->CommitMoves();
+            CalcProgress(*b);
+            auto m = ColourMirror(*b);
+            const uint64_t own[2] = {b->KingAreaKeyOwn(0), b->KingAreaKeyOwn(1)};
+            const uint64_t twin[2] = {m->KingAreaKeyOwn(1), m->KingAreaKeyOwn(0)};
+            if (own[0] == twin[1] || own[1] == twin[0]) continue;  // a formation that is its own twin
+            std::string file(COpeningTable::kHeaderSize, '\0');
+            std::memcpy(file.data(), COpeningTable::kMagic, std::strlen(COpeningTable::kMagic));
+            auto add = [&file](uint64_t key, int black, int white, int side) {
+                for (int i = 0; i < 8; ++i) file.push_back(static_cast<char>(key >> (8 * i)));
+                for (int v : {black, white}) {
+                    file.push_back(static_cast<char>(v & 0xff));
+                    file.push_back(static_cast<char>(v >> 8));
+                }
+                file.push_back(static_cast<char>(side));
+            };
+            for (int side = 0; side < 2; ++side) {
+                const int black = weight(rng), white = weight(rng);
+                add(own[side], black, white, side);
+                add(twin[side], white, black, side ^ 1);
+            }
+            ASSERT_TRUE(m_pTable->LoadBytes(file));
+            std::string textB, textM;
+            CEvalTerms termsB, termsM;
+            const int sb = EvaluateBreakdown(m_Ctx, *b, nullptr, nullptr, textB, &termsB);
+            const int sm = EvaluateBreakdown(m_Ctx, *m, nullptr, nullptr, textM, &termsM);
+            EXPECT_EQ(termsB.m_nT18Score + termsB.m_nT18Freq, -(termsM.m_nT18Score + termsM.m_nT18Freq));
+            EXPECT_EQ(sb, -sm) << textB << "\nmirror:\n" << textM;
+            if (termsB.m_nT18Score != 0 || termsB.m_nT18Freq != 0) ++withTerm;
+        }
+    }
+    EXPECT_GT(withTerm, 100);
 }
 
 }  // namespace

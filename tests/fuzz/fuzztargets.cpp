@@ -21,6 +21,7 @@ constexpr FuzzTarget kTargets[] = {
     {"csa-protocol", &FuzzCsaProtocol},
     {"book", &FuzzBookFile},
     {"book-tree", &FuzzBookTree},
+    {"openingdb", &FuzzOpeningDb},
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ void FuzzForm(std::string_view bytes);
 void FuzzCsaProtocol(std::string_view bytes);
 void FuzzBookFile(std::string_view bytes);
 void FuzzBookTree(std::string_view bytes);
+void FuzzOpeningDb(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);
