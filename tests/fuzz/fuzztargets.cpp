@@ -19,6 +19,7 @@ constexpr FuzzTarget kTargets[] = {
     {"usi", &FuzzUsi},
     {"form", &FuzzForm},
     {"csa-protocol", &FuzzCsaProtocol},
+    {"mimeapps", &FuzzMimeapps},
 };
 
 }  // namespace

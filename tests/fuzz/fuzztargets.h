@@ -28,6 +28,7 @@ void FuzzParam(std::string_view bytes);
 void FuzzUsi(std::string_view bytes);
 void FuzzForm(std::string_view bytes);
 void FuzzCsaProtocol(std::string_view bytes);
+void FuzzMimeapps(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);
