@@ -10,22 +10,13 @@
 #include "gui/boardimages.h"
 #include "gui/boardview.h"
 #include "gui/messagebox.h"
+#include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "platform/strformat.h"
 #include "platform/sysinfo.h"
 #include "search/search.h"
 
 namespace marovan {
-
-namespace {
-
-std::filesystem::path ProgramFile() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe;
-}
-
-}  // namespace
 
 CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace)
     : m_Trace(std::move(trace)), m_DataDir(dataDir) {

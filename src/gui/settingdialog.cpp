@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "gui/datafiles.h"
 #include "gui/messagebox.h"
+#include "platform/datafolder.h"
 #include "platform/output.h"
 #include "platform/process.h"
 
@@ -20,11 +21,6 @@ namespace marovan {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-std::filesystem::path ProgramFile() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec);
-}
 
 }  // namespace
 

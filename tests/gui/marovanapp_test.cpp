@@ -56,15 +56,19 @@ TEST_F(MarovanAppTest, QuitAfterStartLogsTheStartUpLinesInOrder) {
     const fs::path data = CopyOfData();
     test::WriteBytes(data / "Marovan.ini",
                      "[SETTING]\r\nOUTPUT_LEVEL=9\r\nOUTPUT_FILE=YES\r\nTHREAD_NUM=99\r\n");
+    const fs::path record = m_dir / "game.kif";
+    test::WriteBytes(
+        record, "手合割：平手\r\n手数----指手---------消費時間--\r\n   1 ７六歩(77)   ( 0:00/00:00:00)\r\n");
     std::string errors;
-    ASSERT_EQ(Marovan({"--data", data.string(), "--quit-after-start"}, errors), 0) << errors;
+    ASSERT_EQ(Marovan({"--data", data.string(), "--quit-after-start", record.string()}, errors), 0) << errors;
     std::string log;
     ASSERT_TRUE(Cp932ToUtf8(test::ReadBytes(data / "Marovan.log"), log));
     size_t at = 0;
     for (const char* line : {"Marovan Ver.3.6.0\r\n", "--- 64bit版 ---\r\n",
                              "起動日時 : ", "実行ファイル名 [" MAROVAN_PROGRAM "]\r\n", "■ファイル構成の検査",
-                             "■ディレクトリのチェック [", "■ディレクトリのチェック [", "CPU数:",
-                             "指定探索スレッド数：99  実行探索スレッド数：", "CPUクロック:", "dpi_x:"}) {
+                             "■ディレクトリのチェック [", "■ディレクトリのチェック [",
+                             "CPU数:", "指定探索スレッド数：8  実行探索スレッド数：",
+                             "CPUクロック:", "dpi_x:", "コマンドラインオプション:["}) {
         const size_t next = log.find(line, at);
         ASSERT_NE(next, std::string::npos) << line << " after " << at << " in\n" << log;
         at = next + 1;

@@ -26,7 +26,8 @@ protected:
         m_pDialog = std::make_unique<DlgSetting>(*m_pSettings, m_dir, 2048, 4);
         m_pDialog->SetMessageShower([this](const std::string& text, bool) { m_messages.push_back(text); });
         m_pDialog->show();
-        QApplication::setActiveWindow(m_pDialog.get());
+        m_pDialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDialog.get()));
     }
     void Type(QLineEdit* edit, const char* text) {
         edit->clear();
