@@ -51,7 +51,7 @@ std::string RangeText(int low, int high) {
 std::vector<std::string> ListPieceImages(const fs::path& dataDir, const std::string& current) {
     const std::string pattern = (dataDir / "Koma*.png").string();
     Output("■駒画像ファイルの列挙 [" + pattern + "]\r\n");
-    std::vector<std::string> names;
+    std::vector<std::string> files;
     std::error_code ec;
     fs::directory_iterator it(dataDir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -59,13 +59,17 @@ std::vector<std::string> ListPieceImages(const fs::path& dataDir, const std::str
         if (!StartsWithNoCase(file, "koma") || !EndsWithNoCase(file, ".png")) continue;
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
-        names.push_back(file.substr(0, file.size() - 4));
+        files.push_back(file);
     }
     if (ec) OutputError("ディレクトリが開けません [" + pattern + "]\r\n");
-    std::sort(names.begin(), names.end());
-    if (names.size() > kMaxPieceImages) names.resize(kMaxPieceImages);
+    std::sort(files.begin(), files.end());
+    if (files.size() > kMaxPieceImages) files.resize(kMaxPieceImages);
     std::string text;
-    for (const std::string& name : names) text += "  " + name + ".png\r\n";
+    std::vector<std::string> names;
+    for (const std::string& file : files) {
+        text += "  " + file + "\r\n";
+        names.push_back(file.substr(0, file.size() - 4));
+    }
     Output(text);
     if (!current.empty() && std::find(names.begin(), names.end(), current) == names.end()) {
         names.insert(names.begin(), current);

@@ -12,7 +12,7 @@ namespace {
 
 class SettingFormTest : public test::TempFolderTest {
 protected:
-    static constexpr int kInstalledMB = 4096;
+    static constexpr int kInstalledMB = 2048;
     static constexpr int kProcessors = 4;
     CSettingForm Form(const CSettings& settings) const {
         return CSettingForm(settings, m_dir, kInstalledMB, kProcessors);
@@ -50,8 +50,8 @@ TEST_F(SettingFormTest, OkRefusesOutOfRangeValuesAndFocusesTheirField) {
         Field field;
         const char* text;
     } cases[] = {
-        {"4096", "1", "10", Field::kMemory,
-         "搭載メモリ(4096MB)を超えています。"},  // equal to the installed memory
+        {"2048", "1", "10", Field::kMemory,
+         "搭載メモリ(2048MB)を超えています。"},  // equal to the installed memory
         {"3001", "1", "10", Field::kMemory, "0から3000までの整数を入力してください。"},
         {"-1", "1", "10", Field::kMemory, "0から3000までの整数を入力してください。"},
         {"40", "5", "10", Field::kThreads, "実CPU数(4)を超えています。"},  // one more than the processors
@@ -80,7 +80,7 @@ TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
     test::WriteBytes(m_dir / "Koma_a.png", "x");
     CSettings settings(m_dir);
     CSettingForm form = Form(settings);
-    form.m_strMemory = "3000";
+    form.m_strMemory = "2047";
     form.m_strThreads = "4";  // as many as the processors
     form.m_strAnswerTime = "99999";
     form.m_nVolume = 0;
@@ -90,7 +90,7 @@ TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
     ASSERT_TRUE(form.Apply(settings));
 
     CSettings reread(m_dir);
-    EXPECT_EQ(reread.m_nHashSize, 3000);
+    EXPECT_EQ(reread.m_nHashSize, 2047);
     EXPECT_EQ(reread.m_nThreadNum, 4);
     EXPECT_EQ(reread.m_nAnalysisTime, 99999);
     EXPECT_EQ(reread.m_nKomaotoVolume, 0);
