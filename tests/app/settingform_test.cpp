@@ -46,7 +46,7 @@ TEST_F(SettingFormTest, PieceImagesStopAtThirtyTwoFiles) {
 TEST_F(SettingFormTest, OkRefusesOutOfRangeValuesAndFocusesTheirField) {
     using Field = CSettingForm::Field;
     struct Case {
-        const char *memory, *threads, *seconds;
+        std::string memory, threads, seconds;
         Field field;
         const char* text;
     } cases[] = {
@@ -80,9 +80,9 @@ TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
     test::WriteBytes(m_dir / "Koma_a.png", "x");
     CSettings settings(m_dir);
     CSettingForm form = Form(settings);
-    form.m_strMemory = "2047";
-    form.m_strThreads = "4";  // as many as the processors
-    form.m_strAnswerTime = "99999";
+    form.m_strMemory = std::string("2047");
+    form.m_strThreads = std::string("4");  // as many as the processors
+    form.m_strAnswerTime = std::string("99999");
     form.m_nVolume = 0;
     form.m_nPieceImage = 1;
     ASSERT_EQ(form.PieceImages()[1], "Koma_a");
