@@ -100,7 +100,8 @@ TEST_F(MarovanAppTest, ARecordOnTheCommandLineShowsItsStartPositionMovesAndTitle
     EXPECT_EQ(view.State().m_strPanel[2], "上手：太郎");
     const QListWidget* list = const_cast<CBoardView&>(view).MoveList();
     ASSERT_EQ(list->count(), 3);
-    EXPECT_NE(list->item(1)->text().toStdString().find("３四歩"), std::string::npos);
+    EXPECT_NE(list->item(1)->text().toStdString().find("△３４歩(33)"), std::string::npos)
+        << list->item(1)->text().toStdString();
     EXPECT_EQ(app.Frame().windowTitle().toStdString(), MainTitle());
 }
 
