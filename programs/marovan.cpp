@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/datagenerator.h"
-#include "marovan/desktop.h"
+#include "gui/marovanapp.h"
 #include "marovan/options.h"
 #include "marovan/screenshot.h"
 #include "platform/datafolder.h"
@@ -34,17 +34,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.m_Mode == COptions::Mode::kScreenshot) TheInfoWindow().SetCommandLineMode(true);
-    CDesktop desktop(DataFolder(options.m_strDataDir));
+    CMarovanApp marovan(DataFolder(options.m_strDataDir));
     if (options.m_Mode == COptions::Mode::kScreenshot) {
-        if (!desktop.ShowPosition(options.m_strSfen, options.m_moves, options.m_bFlip)) return 1;
-        desktop.Frame().show();
-        if (!SaveScreenshot(desktop.Frame(), options.m_strTarget, options.m_strQuestion, error)) {
+        if (!marovan.ShowPosition(options.m_strSfen, options.m_moves, options.m_bFlip)) return 1;
+        marovan.Frame().show();
+        if (!SaveScreenshot(marovan.Frame(), options.m_strTarget, options.m_strQuestion, error)) {
             std::fprintf(stderr, "marovan: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
-    desktop.Show();
-    if (!options.m_strRecordFile.empty()) desktop.OpenRecord(options.m_strRecordFile);
+    marovan.Show();
+    if (!options.m_strRecordFile.empty()) marovan.OpenRecord(options.m_strRecordFile);
+    if (options.m_bQuitAfterStart) {
+        QApplication::processEvents();
+        return 0;
+    }
     return app.exec();
 }

@@ -3,7 +3,7 @@
 namespace marovan::desktop {
 
 const char* Usage() {
-    return "usage: marovan [--data DIR] [RECORD_FILE]\n"
+    return "usage: marovan [--data DIR] [--quit-after-start] [RECORD_FILE]\n"
            "       marovan --generate-data DIR\n"
            "       marovan --screenshot FILE [--sfen SFEN] [--moves M ...] [--flip] [--question TEXT]\n";
 }
@@ -31,6 +31,8 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
             if (!value(options.m_strSfen)) return false;
         } else if (a == "--question") {
             if (!value(options.m_strQuestion)) return false;
+        } else if (a == "--quit-after-start") {
+            options.m_bQuitAfterStart = true;
         } else if (a == "--flip") {
             options.m_bFlip = true;
         } else if (a == "--moves") {

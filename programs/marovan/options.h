@@ -15,6 +15,7 @@ struct COptions {
     bool m_bFlip = false;              // --flip
     std::string m_strQuestion;         // --question TEXT: a Yes/No box over the window
     std::string m_strRecordFile;       // a record file to open
+    bool m_bQuitAfterStart = false;    // --quit-after-start: start fully, then shut down
 };
 
 // False with `error` set on a bad command line.

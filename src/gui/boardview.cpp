@@ -111,6 +111,11 @@ void CBoardView::resizeEvent(QResizeEvent*) {
     Redraw();
 }
 
+void CBoardView::SetImages(CBoardImages images) {
+    m_Renderer = CBoardRenderer(std::move(images));
+    Redraw();
+}
+
 void CBoardView::showEvent(QShowEvent*) {
     if (m_bShown) return;
     m_bShown = true;

@@ -28,6 +28,8 @@ public:
     void SetState(const CBoardViewState& state);
     // The panel's lines alone, as the 500 ms refresh changes them.
     void SetPanel(const std::string (&lines)[6]);
+    // Other board and piece pictures (the settings changed); drawn at once.
+    void SetImages(CBoardImages images);
 
     // Move list (id 1061).
     void SetMoveRows(const std::vector<std::string>& rows);

@@ -19,6 +19,7 @@
 #include "gui/komaoto.h"
 #include "gui/mainframe.h"
 #include "gui/menutable.h"
+#include "gui/messagebox.h"
 #include "gui/outputwindow.h"
 
 namespace marovan {
@@ -85,7 +86,7 @@ void CGameWindow::Attach(CMarovanView* view) {
 }
 
 void CGameWindow::ShowMessage(const std::string& text) {
-    QMessageBox::information(&m_Frame, m_Frame.windowTitle(), Q(text));
+    ShowMessageBox(&m_Frame, m_Frame.windowTitle().toStdString(), text);
 }
 
 bool CGameWindow::AskYesNo(const std::string& text) {

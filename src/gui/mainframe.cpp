@@ -13,12 +13,15 @@
 
 #include "app/settings.h"
 #include "gui/aboutdlg.h"
+#include "gui/boardimages.h"
 #include "gui/boardview.h"
 #include "gui/datafiles.h"
 #include "gui/evalgraph.h"
 #include "gui/menutable.h"
 #include "gui/outputwindow.h"
+#include "gui/settingdialog.h"
 #include "gui/toolbaricons.h"
+#include "platform/sysinfo.h"
 
 namespace marovan {
 
@@ -46,6 +49,7 @@ std::string MainTitle() { return std::string("Marovan Ver") + kVersion + " (64bi
 CMainFrame::CMainFrame(CSettings& settings, CBoardView* view, COutputWindow* output, CDlgEvalGraph* graph,
                        const std::filesystem::path& dataDir)
     : m_Settings(settings),
+      m_DataDir(dataDir),
       m_pView(view),
       m_pOutput(output),
       m_pGraph(graph),
@@ -124,8 +128,8 @@ void CMainFrame::SetTarget(ICommandTarget* target) {
 }
 
 bool CMainFrame::IsLocal(int id) const {
-    return id == cmd::kOutputWindow || id == cmd::kEvalGraph || id == cmd::kAbout || id == cmd::kExit ||
-           id == cmd::kHomePage || id == cmd::kDiaryPage || (id == cmd::kRotate && !m_pTarget);
+    return id == cmd::kOutputWindow || id == cmd::kEvalGraph || id == cmd::kSetting || id == cmd::kAbout ||
+           id == cmd::kExit || id == cmd::kHomePage || id == cmd::kDiaryPage || (id == cmd::kRotate && !m_pTarget);
 }
 
 void CMainFrame::UpdateCommands() {
@@ -158,6 +162,9 @@ void CMainFrame::OnAction(int id) {
         case cmd::kExit:
             close();
             break;
+        case cmd::kSetting:
+            OpenSettingDialog();
+            break;
         default:
             if (m_pTarget) {
                 m_pTarget->OnCommand(id);
@@ -169,6 +176,14 @@ void CMainFrame::OnAction(int id) {
             break;
     }
     UpdateCommands();
+}
+
+// Sound and answer time are read where they are used; the piece images are loaded again here.
+void CMainFrame::OpenSettingDialog() {
+    DlgSetting dialog(m_Settings, m_DataDir, InstalledMemoryMB(), m_Settings.m_nProcessors, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_pView->SetImages(CBoardImages::Load(m_DataDir, m_Settings.m_strKomaImgFile));
+    }
 }
 
 void CMainFrame::SetStatusText(const std::string& text) { m_pStatus->setText(Text(text)); }

@@ -53,9 +53,11 @@ private:
     void BuildToolbar(const std::filesystem::path& dataDir);
     void PlaceWindow();
     void OnAction(int id);
+    void OpenSettingDialog();
     bool IsLocal(int id) const;
 
     CSettings& m_Settings;
+    std::filesystem::path m_DataDir;
     CBoardView* m_pView;
     COutputWindow* m_pOutput;
     CDlgEvalGraph* m_pGraph;

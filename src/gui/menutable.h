@@ -18,6 +18,7 @@ inline constexpr int kRotate = 32790;
 inline constexpr int kOpen = 32791;
 inline constexpr int kSave = 32792;
 inline constexpr int kEvalGraph = 32831;
+inline constexpr int kSetting = 32830;
 inline constexpr int kCopyPosition = 57634;
 inline constexpr int kPaste = 57637;
 inline constexpr int kExit = 57665;

@@ -2,10 +2,15 @@
 
 #include <sched.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <thread>
 
 namespace marovan {
 
@@ -27,6 +32,20 @@ int LogicalProcessorCount() {
     }
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(std::min<long>(online, INT_MAX)) : 1;
+}
+
+int MeasureCpuClockMHz() {
+#if defined(__x86_64__) || defined(__i386__)
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const uint64_t ticks = __rdtsc();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t elapsedTicks = __rdtsc() - ticks;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    return micros > 0 ? static_cast<int>(elapsedTicks / static_cast<uint64_t>(micros)) : 0;
+#else
+    return 0;
+#endif
 }
 
 }  // namespace marovan

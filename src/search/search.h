@@ -155,6 +155,8 @@ public:
     int NextNoise();
     // One step of the same generator: bits 16..30 of the new state (0..32767).
     int NextRandom();
+    // Start-up seeds the generator so that the noise differs from run to run.
+    void SeedRandom(uint32_t seed) { m_nRandomState.store(seed, std::memory_order_relaxed); }
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;

@@ -22,6 +22,7 @@ constexpr FuzzTarget kTargets[] = {
     {"book", &FuzzBookFile},
     {"book-tree", &FuzzBookTree},
     {"openingdb", &FuzzOpeningDb},
+    {"mimeapps", &FuzzMimeapps},
 };
 
 }  // namespace

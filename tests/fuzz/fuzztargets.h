@@ -31,6 +31,7 @@ void FuzzCsaProtocol(std::string_view bytes);
 void FuzzBookFile(std::string_view bytes);
 void FuzzBookTree(std::string_view bytes);
 void FuzzOpeningDb(std::string_view bytes);
+void FuzzMimeapps(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);
