@@ -43,8 +43,10 @@ TEST_F(OpeningTableCli, NineCutGamesMakeATableThatShowsBothFormations) {
     std::filesystem::create_directory(book);
     // Nine games: 18 points a formation, more than the 16 a saved cell needs.
     for (int i = 1; i <= 9; ++i) {
-        const CliRun cut = RunCli(Command({"convert", Quoted(m_dir / "game.csa"),
-                                           Quoted(book / ("g" + std::to_string(i) + ".ki2")), "--cut 100"}));
+        std::string name = "g";
+        name += std::to_string(i) + ".ki2";
+        const CliRun cut =
+            RunCli(Command({"convert", Quoted(m_dir / "game.csa"), Quoted(book / name), "--cut 100"}));
         ASSERT_EQ(cut.status, 0) << cut.err;
     }
     const std::string table = Quoted(m_dir / "OpeningDB.dat");

@@ -9,7 +9,6 @@
 
 #include "gui/boardfinder.h"
 #include "gui/childprocess.h"
-#include "gui/datafiles.h"
 #include "gui/piecesprites.h"
 #include "gui/qtapp.h"
 #include "support/temp_folder.h"
@@ -56,8 +55,9 @@ class RealWindowTest : public test::TempFolderTest {};
 TEST_F(RealWindowTest, TheProgramOnAVirtualDisplayShowsTheBoard) {
     if (!test::OnPath("Xvfb") || !test::OnPath("xwd"))
         GTEST_SKIP() << "Xvfb or xwd missing: run scripts/setup";
-    for (const char* name : {datafile::kBoardImage, "駒_１文字.png", "Koma_一文字.png", datafile::kToolbar}) {
-        fs::copy_file(test::SourceData() / name, m_dir / name);
+    // The whole Data folder: a missing data file stops start-up with a message box on a real display.
+    for (const fs::directory_entry& e : fs::directory_iterator(test::SourceData())) {
+        if (e.is_regular_file()) fs::copy_file(e.path(), m_dir / e.path().filename());
     }
     int displayPipe[2];
     ASSERT_EQ(pipe(displayPipe), 0);
