@@ -16,7 +16,7 @@ namespace {
 
 fs::path EnvFolder(const char* name, const char* fallbackUnderHome) {
     const char* value = std::getenv(name);
-    // The base directory specification ignores relative paths.
+    // XDG folders given as relative paths are ignored, as the desktop does.
     if (value != nullptr && *value == '/') return value;
     const char* home = std::getenv("HOME");
     return fs::path(home != nullptr ? home : "") / fallbackUnderHome;
