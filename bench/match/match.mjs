@@ -5,8 +5,9 @@
 //                [--time MS] [--byoyomi MS] [--inc MS] [--max-plies N] [--openings FILE] [--log DIR]
 //                [--a-name NAME] [--b-name NAME] [--records DIR] [--a-black]
 // Colours alternate game by game unless --a-black gives A the black pieces in every game.
-// With --records each game is written there as a CSA record (gameNNNN.csa) and its result appended to
-// results.tsv; a later run with the same folder skips the games already on record and counts them in.
+// With --records each game is written there as a CSA record (gameNNNN.csa), the scores the engines
+// reported for their moves beside it (gameNNNN.scores.tsv), and its result appended to results.tsv;
+// a later run with the same folder skips the games already on record and counts them in.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
 import { readFileSync, mkdirSync, writeFileSync, appendFileSync, existsSync, renameSync } from "node:fs";
@@ -55,7 +56,9 @@ class UsiEngine {
     this.proc = spawn("/bin/sh", ["-c", command], { stdio: ["pipe", "pipe", "inherit"] });
     this.exited = false;
     this.proc.on("exit", () => { this.exited = true; this.flush(); });
+    this.seen = [];
     createInterface({ input: this.proc.stdout }).on("line", (line) => {
+      if (line.startsWith("info") && / score /.test(line)) this.seen.push(line.trim());
       this.lines.push(line.trim());
       this.flush();
     });
@@ -103,6 +106,17 @@ class UsiEngine {
   quit() { this.send("quit"); setTimeout(() => { if (!this.exited) this.proc.kill("SIGKILL"); }, 2000); }
 }
 
+// The score of the engine's last info line with one (side to move's view), or null.
+function lastScore(lines) {
+  for (let i = lines.length - 1; i >= 0; i--) {
+    const m = / score (cp|mate) ([-+]?\d+)/.exec(lines[i]);
+    if (!m) continue;
+    const d = / depth (\d+)/.exec(lines[i]);
+    return { kind: m[1], value: +m[2], depth: d ? +d[1] : 0 };
+  }
+  return null;
+}
+
 // Whether the side to move has any legal move (tried over every source and destination).
 function hasLegalMove(position) {
   const froms = [];
@@ -133,9 +147,10 @@ async function playGame(engines, opening, opt, log) {
     usiMoves.push(u);
   }
   for (const e of engines) { await e.ready(); e.send("usinewgame"); }
+  const scores = [];
   const finish = (winner, reason, ending) => {
     if (ending) record.append(ending);
-    return { winner, reason, plies: usiMoves.length, moves: usiMoves.join(" "), record };
+    return { winner, reason, plies: usiMoves.length, moves: usiMoves.join(" "), record, scores };
   };
   for (;;) {
     const side = record.position.color === Color.BLACK ? 0 : 1;
@@ -147,10 +162,12 @@ async function playGame(engines, opening, opt, log) {
       ? `go btime ${clocks[0]} wtime ${clocks[1]} binc ${opt.inc} winc ${opt.inc}`
       : `go btime ${clocks[0]} wtime ${clocks[1]} byoyomi ${opt.byoyomi}`;
     const started = Date.now();
+    e.seen = [];
     e.send(go);
     const allowed = clocks[side] + (opt.inc > 0 ? opt.inc : opt.byoyomi);
     const line = await e.waitFor((l) => l.startsWith("bestmove"), allowed + opt.margin + 5000);
     const used = Date.now() - started;
+    const score = lastScore(e.seen);
     log.push(`${colourName(record.position.color)} ${e.name}: ${line} (${used} ms)`);
     if (!line) return finish(1 - side, `${e.name} sent no move (exited or hung)`, SpecialMoveType.TIMEOUT);
     if (used > allowed + opt.margin) return finish(1 - side, `${e.name} lost on time (${used} ms > ${allowed} ms)`, SpecialMoveType.TIMEOUT);
@@ -170,6 +187,7 @@ async function playGame(engines, opening, opt, log) {
     }
     record.append(move);
     record.current.setElapsedMs(used);
+    if (score) scores.push([usiMoves.length, e.name, score.kind, score.value, score.depth, usi].join("\t"));
     usiMoves.push(usi);
     if (record.position.checked && !hasLegalMove(record.position)) return finish(side, `${e.name} mated`, SpecialMoveType.MATE);
     if (record.getRepetitionCount(record.position) >= 4) {
@@ -189,6 +207,14 @@ function saveRecord(opt, number, engines, winner, r) {
   const file = `${opt.records}/game${String(number).padStart(4, "0")}.csa`;
   writeFileSync(`${file}.tmp`, exportCSA(r.record));
   renameSync(`${file}.tmp`, file);
+  // Each move's last reported score: ply before the move, engine, cp or mate, value, depth, move.
+  if (r.scores.length) {
+    const scoreFile = file.replace(/\.csa$/, ".scores.tsv");
+    const lines = r.scores.map((l) => l.split("\t")).map(([ply, e, ...rest]) =>
+      [ply, e === "A" ? opt.aName : opt.bName, ...rest].join("\t"));
+    writeFileSync(`${scoreFile}.tmp`, lines.join("\n") + "\n");
+    renameSync(`${scoreFile}.tmp`, scoreFile);
+  }
   appendFileSync(`${opt.records}/results.tsv`,
                  [number, nameOf(engines[0]), nameOf(engines[1]), winner, r.reason, r.plies].join("\t") + "\n");
 }
