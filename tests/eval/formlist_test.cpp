@@ -261,6 +261,30 @@ TEST_F(ShippedForms, EachCastleScoresCompleteAndIsChosenForBothSides) {
     }
 }
 
+// Right after the first moves a wanted strategy must still find a form of its family, or the engine
+// gets no reason to start that castle (every want once fell to the same finished-looking castle).
+TEST_F(ShippedForms, AWantedStrategyHasAFormOfItsFamilyInTheOpening) {
+    const struct {
+        const char* want;
+        const char* family;  // the chosen form's group, or its big group
+    } wants[] = {
+        {"矢倉", "矢倉"}, {"振り飛車", "振り飛車"}, {"居飛車穴熊", "居飛車穴熊"}, {"美濃囲い", "美濃囲い"},
+        {"船囲い", "船囲い"}, {"左美濃", "左美濃"},
+    };
+    for (const char* moves : {"", "77 76", "27 26", "77 76 67 66"}) {
+        for (const auto& w : wants) {
+            for (int side = 0; side < 2; ++side) {
+                CBoard b;
+                ASSERT_TRUE(test::SetupFromTokens(b, Position(moves, side == 1), side));
+                const CForm* chosen = ChooseForm(b, side, *s_forms, w.want, false, [] { return 0; });
+                ASSERT_NE(chosen, nullptr) << w.want << " after '" << moves << "' side " << side;
+                EXPECT_TRUE(chosen->m_strGroup == w.family || chosen->m_strBigGroup == w.family)
+                    << w.want << " after '" << moves << "' side " << side << " chose " << chosen->m_strName;
+            }
+        }
+    }
+}
+
 TEST_F(ShippedForms, StartPositionIsFarFromEveryFullCastle) {
     CBoard b;
     ASSERT_TRUE(test::SetupFromTokens(b, kStart));
