@@ -1,6 +1,7 @@
 // Counts the games of a records folder in which one side built a wanted castle: a form of one of the
 // wanted groups scores above the threshold (177 by default) for that side at some position up to the
-// given ply. Scores come from `marovan-cli forms`, so they are the program's own castle scores.
+// given ply. Start forms (the first steps toward a castle) do not count: a castle is built when the
+// finished form scores. Scores come from `marovan-cli forms`, so they are the program's own castle scores.
 //
 // node castle-count.mjs --cli PATH [--data DIR] --groups "G1,G2" [--side black|white] [--plies 60]
 //                       [--threshold 177] RECORDS_DIR
@@ -32,9 +33,14 @@ function formScores(opt, moves) {
   if (opt.data) args.push("--data", opt.data);
   const out = execFileSync(opt.cli, moves.length ? args : args.filter((a) => a !== "--moves"), { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
   const groupOf = new Map();
-  for (const m of out.matchAll(/Name:(\S+) GroupID:\d+ Group:(\S+)/g)) groupOf.set(m[1], m[2]);
+  const startForms = new Set();
+  for (const m of out.matchAll(/Name:(\S+) GroupID:\d+ Group:(\S+) .*StartForm:(\d)/g)) {
+    groupOf.set(m[1], m[2]);
+    if (m[3] === "1") startForms.add(m[1]);
+  }
   const scores = [];
   for (const m of out.matchAll(/^(\S+) 先手:(-?\d+) 後手:(-?\d+)$/gm)) {
+    if (startForms.has(m[1])) continue;
     scores.push({ name: m[1], group: groupOf.get(m[1]), black: +m[2], white: +m[3] });
   }
   return scores;
