@@ -1,7 +1,9 @@
 // marovan-cli opening-table build [DIR] [--out FILE] [--data DIR]
 // marovan-cli opening-table show [--sfen SFEN] [--moves M ...] [--table FILE] [--data DIR]
+// marovan-cli opening-table coverage DIR [--table FILE] [--data DIR]
 #include "eval/openingtable.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "records/openingbuild.h"
+#include "records/record.h"
+#include "records/recordfile.h"
 
 namespace marovan::cli {
 
@@ -29,7 +33,10 @@ constexpr const char* kUsage =
     "         the log goes to standard error\n"
     "       marovan-cli opening-table show [--sfen SFEN] [--moves M1 M2 ...] [--table FILE] [--data DIR]\n"
     "         loads the table (default: OpeningDB.dat of the data folder) and prints both sides'\n"
-    "         formation keys, their cells and the two parts of the evaluation's opening-table term\n";
+    "         formation keys, their cells and the two parts of the evaluation's opening-table term\n"
+    "       marovan-cli opening-table coverage DIR [--table FILE] [--data DIR]\n"
+    "         over the game records of DIR (KIF, KI2, CSA), the share of the positions with progress\n"
+    "         30..89 where each side's formation is in the table\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -61,6 +68,15 @@ int Build(const std::vector<std::string>& args) {
     return r.m_bSaved && r.m_nFailed == 0 ? kExitOk : kExitRefused;
 }
 
+std::unique_ptr<COpeningTable> LoadTable(const std::string& data, const std::string& file) {
+    auto table = std::make_unique<COpeningTable>();
+    if (!table->Init()) return nullptr;
+    const std::filesystem::path path =
+        file.empty() ? DataFolder(data) / COpeningTable::kFileName : std::filesystem::path(file);
+    if (!table->Load(path)) return nullptr;
+    return table;
+}
+
 int Show(const std::vector<std::string>& args) {
     CPositionArgs position;
     std::string data, file;
@@ -77,10 +93,8 @@ int Show(const std::vector<std::string>& args) {
     CalcProgress(*board);
 
     const std::filesystem::path dataFolder = DataFolder(data);
-    auto table = std::make_unique<COpeningTable>();
-    if (!table->Init()) return kExitRefused;
-    if (!table->Load(file.empty() ? dataFolder / COpeningTable::kFileName : std::filesystem::path(file)))
-        return kExitRefused;
+    const auto table = LoadTable(data, file);
+    if (!table) return kExitRefused;
     CShogiParamManager params(dataFolder);
     params.Load();
 
@@ -114,10 +128,52 @@ int Show(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int Coverage(const std::vector<std::string>& args) {
+    std::string data, file, folder;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (TakeValue(args, i, "--data", data) || TakeValue(args, i, "--table", file)) continue;
+        if (args[i].starts_with("--") || !folder.empty()) return Usage();
+        folder = args[i];
+    }
+    if (folder.empty()) return Usage();
+    TheInfoWindow().SetOutputLevel(1);
+    const auto table = LoadTable(data, file);
+    if (!table) return kExitRefused;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && RecordKindFromPath(it->path())) files.push_back(it->path());
+    }
+    if (ec) {
+        std::fprintf(stderr, "marovan-cli opening-table: cannot read %s\n", folder.c_str());
+        return kExitRefused;
+    }
+    std::sort(files.begin(), files.end());
+    COpeningCoverage coverage;
+    auto rec = NewGameRecord();
+    int failed = 0;
+    for (const auto& path : files) {
+        rec->Clear();
+        std::string error;
+        if (!ReadRecordFile(path, *rec, &error)) {
+            std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error.c_str());
+            ++failed;
+            continue;
+        }
+        AddOpeningCoverage(*table, *rec, coverage);
+    }
+    const auto share = [&](int n) { return coverage.m_nPositions ? 100.0 * n / coverage.m_nPositions : 0.0; };
+    std::printf("games %d (not read %d) positions %d 先手 found %d (%.1f%%) 後手 found %d (%.1f%%)\n",
+                coverage.m_nGames, failed, coverage.m_nPositions, coverage.m_nFound[0],
+                share(coverage.m_nFound[0]), coverage.m_nFound[1], share(coverage.m_nFound[1]));
+    return failed == 0 ? kExitOk : kExitRefused;
+}
+
 int OpeningTable(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     if (args[0] == "build") return Build(args);
     if (args[0] == "show") return Show(args);
+    if (args[0] == "coverage") return Coverage(args);
     return Usage();
 }
 

@@ -50,25 +50,49 @@ std::filesystem::path DefaultOpeningRecordFolder(const std::filesystem::path& da
     return data.parent_path() / "BOOK2";
 }
 
-void AddGameFormations(COpeningTable& table, const CGameRecord& rec) {
-    const auto result = static_cast<OpeningResult>(GameWinner(rec));
+namespace {
+
+// Replays a record from its start and calls `visit` with the board before each move while the progress
+// is at most `until`; the replay ends at the first record that is not a move.
+template <typename Visit>
+void ReplayOpening(const CGameRecord& rec, int until, Visit visit) {
     auto board = std::make_unique<CBoard>(rec.m_StartBoard);
     for (int i = 0; i < rec.m_Moves.Size(); ++i) {
         const CSST& move = rec.m_Moves[i];
         if (!move.IsOrdinary() || move.m_nSrcOwner != board->m_nSide) return;
         // Moves keep the progress the board was set up with: each position gets its own.
         CalcProgress(*board);
-        if (board->m_nProgress > kProgressUntil) return;
-        if (board->m_nProgress > kProgressFrom) {
-            for (int side = 0; side < 2; ++side) {
-                const CKoma* king = board->King(side);
-                if (king != nullptr && king->m_nPos != kKingStart[side])
-                    table.AddFormation(*board, side, result);
-            }
-        }
+        if (board->m_nProgress > until) return;
+        visit(*board);
         if (board->Move(move) != 0) return;
         board->CommitMoves();
     }
+}
+
+}  // namespace
+
+void AddGameFormations(COpeningTable& table, const CGameRecord& rec) {
+    const auto result = static_cast<OpeningResult>(GameWinner(rec));
+    ReplayOpening(rec, kProgressUntil, [&](const CBoard& board) {
+        if (board.m_nProgress <= kProgressFrom) return;
+        for (int side = 0; side < 2; ++side) {
+            const CKoma* king = board.King(side);
+            if (king != nullptr && king->m_nPos != kKingStart[side]) table.AddFormation(board, side, result);
+        }
+    });
+}
+
+void AddOpeningCoverage(const COpeningTable& table, const CGameRecord& rec, COpeningCoverage& coverage) {
+    ++coverage.m_nGames;
+    ReplayOpening(rec, kCoverageUntil, [&](const CBoard& board) {
+        if (board.m_nProgress < kCoverageFrom) return;
+        ++coverage.m_nPositions;
+        for (int side = 0; side < 2; ++side) {
+            const uint64_t key = board.KingAreaKeyOwn(side);
+            const COpeningCell* cell = key != 0 ? table.Find(key, side) : nullptr;
+            if (cell != nullptr && !cell->Empty()) ++coverage.m_nFound[side];
+        }
+    });
 }
 
 COpeningBuildResult BuildOpeningTable(COpeningTable& table, const std::filesystem::path& folder,

@@ -21,6 +21,17 @@ std::filesystem::path DefaultOpeningRecordFolder(const std::filesystem::path& da
 // king has left its start square (5九, 5一) adds its formation, weighted by GameWinner.
 void AddGameFormations(COpeningTable& table, const CGameRecord& rec);
 
+// How often the table knows the formations of games it was not built from: over the positions with
+// progress 30..89 (where the evaluation uses the table), the count where each side's formation has a cell.
+inline constexpr int kCoverageFrom = 30;
+inline constexpr int kCoverageUntil = 89;
+struct COpeningCoverage {
+    int m_nGames = 0;
+    int m_nPositions = 0;
+    int m_nFound[2] = {0, 0};  // 先手, 後手
+};
+void AddOpeningCoverage(const COpeningTable& table, const CGameRecord& rec, COpeningCoverage& coverage);
+
 struct COpeningBuildResult {
     int m_nFiles = 0;   // files matching *.KI?
     int m_nFailed = 0;  // of them, not read

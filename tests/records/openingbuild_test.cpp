@@ -66,6 +66,27 @@ TEST(OpeningBuildTest, OnlyKingsThatLeftTheirStartSquareAddTheirFormations) {
     }
 }
 
+// A game the table was built from finds its own formations wherever they were added; a game whose
+// kings went elsewhere finds none; positions outside progress 30..89 are not counted.
+TEST(OpeningBuildTest, CoverageCountsTheFormationsTheTableKnows) {
+    auto built = test::RecordFromUsi({"5i4h", "5a4b", EXCHANGES});
+    auto other = test::RecordFromUsi({"5i6h", "5a6b", EXCHANGES});
+    auto t = NewTable();
+    AddGameFormations(*t, *built);
+
+    COpeningCoverage same, elsewhere;
+    AddOpeningCoverage(*t, *built, same);
+    AddOpeningCoverage(*t, *other, elsewhere);
+    EXPECT_EQ(same.m_nGames, 1);
+    ASSERT_GT(same.m_nPositions, 0);
+    EXPECT_EQ(same.m_nFound[0], same.m_nPositions);
+    EXPECT_EQ(same.m_nFound[1], same.m_nPositions);
+    EXPECT_EQ(elsewhere.m_nPositions, same.m_nPositions);
+    EXPECT_EQ(elsewhere.m_nFound[0], 0);
+    EXPECT_EQ(elsewhere.m_nFound[1], 0);
+    EXPECT_LT(same.m_nPositions, built->m_Moves.Size());
+}
+
 class OpeningBuildFolderTest : public test::TempFolderTest {
 protected:
     void SetUp() override {
