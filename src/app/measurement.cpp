@@ -178,8 +178,8 @@ void CMeasurement::WriteFileResult(int problems) {
     m_Scheduler.kill(kTimer);
     m_pReader.reset();
     const double seconds = FileSeconds();
-    m_Result += " " + MinutesSeconds(seconds);
-    m_Result += Format(" 正解%d(%d%%)", m_nCorrect, Percent(m_nCorrect, problems));
+    m_Result += Format(" %s 正解%d(%d%%)", MinutesSeconds(seconds).c_str(), m_nCorrect,
+                       Percent(m_nCorrect, problems));
     m_nTotalProblems += problems;
     m_nTotalCorrect += m_nCorrect;
     m_dTotalSeconds += seconds;
