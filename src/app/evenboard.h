@@ -14,6 +14,8 @@ namespace marovan {
 class CBook;
 
 inline constexpr const char* kEvenBoardFile = "EvenBoard.txt";
+// The shuffle's seed unless one is given: the same seed gives the same file.
+inline constexpr uint32_t kEvenBoardSeed = 1;
 
 struct CEvenBoardPosition {
     std::string m_Diagram;

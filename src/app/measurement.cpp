@@ -258,6 +258,7 @@ bool CMeasurement::MakeEvenBoard() {
     }
     const CBook* book = m_Hooks.m_Book ? m_Hooks.m_Book() : nullptr;
     if (book != nullptr) even.Collect(*book, [this](const std::string& count) { m_StatusLine = count; });
+    if (m_Hooks.m_SeedRandom) m_Hooks.m_SeedRandom(m_nEvenBoardSeed);
     if (m_Hooks.m_Random) even.Shuffle(m_Hooks.m_Random);
     Log(even.Text());
     Log("■ファイル 開始\r\n");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/evenboard.h"
 #include "app/problemfile.h"
 #include "search/searchresult.h"
 
@@ -31,7 +32,8 @@ struct CMeasurementHooks {
     std::function<bool(const std::string&)> m_Question;  // a yes/no question; true for yes
     std::function<void()> m_Changed;                     // what the dialog shows changed
     std::function<const CBook*()> m_Book;                // the in-memory even-game book (テスト)
-    std::function<int()> m_Random;                       // the shared generator, seeded (テスト)
+    std::function<void(uint32_t)> m_SeedRandom;          // seeds the shared generator (テスト)
+    std::function<int()> m_Random;                       // one step of it
     std::function<std::string()>
         m_BuildOpeningTable;           // builds and saves the opening table; the message to show
     std::function<int64_t()> m_NowMs;  // the stopwatches' clock
@@ -51,7 +53,8 @@ public:
     std::string m_Comment;
     int m_nTestCount = 150;
     std::string m_FileName = "Analysis00";
-    int m_nLevelIndex = kBaseLevelIndex;  // "Lv1".."Lv20", "ベース": the level is the index + 1
+    int m_nLevelIndex = kBaseLevelIndex;         // "Lv1".."Lv20", "ベース": the level is the index + 1
+    uint32_t m_nEvenBoardSeed = kEvenBoardSeed;  // the shuffle of テスト
     static std::vector<std::string> LevelItems();
     int Level() const { return m_nLevelIndex + 1; }
     bool Running() const { return m_bRunning; }
