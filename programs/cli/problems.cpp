@@ -1,6 +1,7 @@
 // marovan-cli problems LABELS [--tsume] [--out FILE]: a problem file of the measurement from a list of
 // answered positions (scripts/analysis/label-problems writes them).
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,7 +65,7 @@ int Problems(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s", error.empty() ? kUsage : (error + "\n").c_str());
         return labels.empty() ? kExitUsage : kExitRefused;
     }
-    std::string problems;
+    std::string problems = "# " + std::filesystem::path(labels).filename().string() + "\r\n";
     int written = 0;
     auto board = std::make_unique<CBoard>();
     std::istringstream lines(text);
