@@ -139,10 +139,12 @@ void CMeasurement::StartThink() {
     request.m_eRequest = m_Problem.m_bTsume ? RequestKind::kProblem : RequestKind::kGame;
     request.m_pStart = std::make_shared<const CBoard>(*m_pBoard);
     request.m_nLevel = Level();
-    const uint64_t serial = ++m_nSerial;
-    const bool started = m_Engine.Start(request, [this, serial](SearchOutcome outcome) {
+    const uint64_t serial = ++*m_pSerial;
+    const std::weak_ptr<uint64_t> current = m_pSerial;
+    const bool started = m_Engine.Start(request, [this, serial, current](SearchOutcome outcome) {
         // A result of a think stopped by STOP (or of an earlier problem) is not judged.
-        if (serial == m_nSerial && m_bRunning) OnSearchFinish(outcome);
+        const std::shared_ptr<uint64_t> alive = current.lock();
+        if (alive && *alive == serial && m_bRunning) OnSearchFinish(outcome);
     });
     if (!started) OnSearchFinish(SearchOutcome::kStopped);
     Changed();
@@ -207,7 +209,7 @@ void CMeasurement::FinishFile() {
 
 void CMeasurement::Stop() {
     if (!m_bRunning) return;
-    ++m_nSerial;
+    ++*m_pSerial;
     m_Engine.Stop();
     // The problem being searched is not done: the line covers the ones before it.
     if (m_pReader) WriteFileResult(m_nStarted - 1);

@@ -117,7 +117,9 @@ private:
     int64_t m_nProblemStartMs = 0;
     int64_t m_nFileStartMs = 0;
     int64_t m_nRunStartMs = 0;
-    uint64_t m_nSerial = 0;  // tells a late result of a stopped think apart
+    // Tells a late result of a stopped think apart; the engine's callback holds it weakly, so that a
+    // result arriving after the dialog is gone finds nothing.
+    std::shared_ptr<uint64_t> m_pSerial = std::make_shared<uint64_t>(0);
 
     std::string m_StatusNo, m_StatusFileTime, m_StatusTotalTime, m_StatusLine;
     std::string m_Text;

@@ -147,6 +147,16 @@ TEST_F(MeasurementTest, StopWritesTheResultLineOfTheProblemsDone) {
     EXPECT_TRUE(m_Messages.empty());
 }
 
+TEST_F(MeasurementTest, AResultAfterTheDialogIsGoneFindsNothing) {
+    WriteProblems("Analysis00", StartProblem("1", {Internal("7g7f")}));
+    m_Engine.m_Script = nullptr;
+    m_pForm->MeasureOne();
+    m_pForm.reset();
+    m_Engine.Answer(PlayUsi(m_Engine.m_Requests.back(), "7g7f"));
+    EXPECT_EQ(m_Queue.pump(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Analysis00_rst.txt"));
+}
+
 TEST_F(MeasurementTest, AllFilesRunsElevenFilesAndWritesTheSummaryLine) {
     for (int i = 0; i < CMeasurement::kFiles; ++i)
         WriteProblems(Format("Analysis%02d", i), StartProblem("1", {Internal(i % 2 == 0 ? "7g7f" : "2g2f")}));
