@@ -28,8 +28,9 @@ constexpr const char* kUsage =
     "usage: marovan-cli measure [--level L] [--count N] [--all | NAME] [--dir DIR] [--comment TEXT]\n"
     "                           [--threads N] [--hash MB] [--data DIR]\n"
     "  runs the engine at level L (default 21, ベース) over the first N problems (default 150) of\n"
-    "  NAME_pat.txt (default Analysis00) or of Analysis00 .. Analysis11 with --all, in DIR (default:\n"
-    "  beside the data folder); appends the result line to NAME_rst.txt and prints it\n";
+    "  NAME_pat.txt (default Analysis00) or of Analysis00 .. Analysis11 with --all, read from DIR\n"
+    "  (default: the data folder, where they ship); appends the result line to NAME_rst.txt in DIR\n"
+    "  (default: beside the data folder) and prints it\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -92,6 +93,7 @@ int Measure(const std::vector<std::string>& args) {
     };
     CMeasurement measurement(engine, scheduler,
                              dir.empty() ? dataFolder.parent_path() : std::filesystem::path(dir), hooks);
+    if (dir.empty()) measurement.m_ProblemFolder = dataFolder;
     measurement.m_nLevelIndex = level - 1;
     measurement.m_nTestCount = count;
     measurement.m_Comment = comment;

@@ -41,7 +41,9 @@ CMeasurement::CMeasurement(IGameEngine& engine, IScheduler& scheduler, std::file
       m_Scheduler(scheduler),
       m_Folder(std::move(folder)),
       m_Hooks(std::move(hooks)),
-      m_pBoard(std::make_unique<CBoard>()) {}
+      m_pBoard(std::make_unique<CBoard>()) {
+    m_ProblemFolder = m_Folder;
+}
 
 CMeasurement::~CMeasurement() {
     m_Scheduler.kill(kTimer);
@@ -99,7 +101,7 @@ void CMeasurement::StartFile() {
     Log(m_Head + " " + m_RunFile + "\r\n");
     Changed();
 
-    const std::filesystem::path path = m_Folder / (m_RunFile + "_pat.txt");
+    const std::filesystem::path path = m_ProblemFolder / (m_RunFile + "_pat.txt");
     std::string text;
     if (!ReadTextFile(path, text)) {
         m_Hooks.m_Message(Format("%sが開けません。", path.string().c_str()));

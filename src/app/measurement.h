@@ -3,7 +3,7 @@
 // files ("Analysis00_pat.txt" ...), each answer is judged "○" or "×", and a result line per file
 // goes to "<file>_rst.txt" (a summary line per complete all-files run to "AnalysisResult.txt").
 // The same dialog builds EvenBoard.txt (テスト), the opening position table (序盤局面表作成) and
-// offers the mate-problem button. Files are read and written in `folder`.
+// offers the mate-problem button. Result files and EvenBoard.txt are written in `folder`.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +48,9 @@ public:
     CMeasurement(IGameEngine& engine, IScheduler& scheduler, std::filesystem::path folder,
                  CMeasurementHooks hooks);
     ~CMeasurement();
+
+    // Where the problem files are read (the folder of results unless set).
+    std::filesystem::path m_ProblemFolder;
 
     // --- controls ---
     std::string m_Comment;

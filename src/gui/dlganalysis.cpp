@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "eval/openingtable.h"
 #include "gui/checkeddialog.h"
 #include "gui/dialogfont.h"
-#include "eval/openingtable.h"
 #include "gui/messagebox.h"
 #include "records/openingbuild.h"
 #include "search/search.h"
@@ -166,6 +166,7 @@ CDlgAnalysis& ShowAnalysisDialog(std::unique_ptr<CDlgAnalysis>& dialog, QWidget*
                                                 ProgramMeasurementHooks(mainFrame, thread, table, dataDir),
                                                 mainFrame);
     }
+    dialog->Form().m_ProblemFolder = dataDir;  // the problem files ship in the data folder
     dialog->ShowBelow(mainFrame->frameGeometry());
     return *dialog;
 }

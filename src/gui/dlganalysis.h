@@ -44,7 +44,8 @@ CMeasurementHooks ProgramMeasurementHooks(QWidget* parent, CSearchThread& thread
                                           const std::filesystem::path& dataDir);
 
 // What the デバッグ menu's 性能測定ダイアログ表示 calls: the dialog, made once, shown below the main
-// window; problem and result files sit beside the data folder.
+// window; the problem files are read from the data folder, results and EvenBoard.txt are written
+// beside it.
 CDlgAnalysis& ShowAnalysisDialog(std::unique_ptr<CDlgAnalysis>& dialog, QWidget* mainFrame,
                                  CSearchThread& thread, IGameEngine& engine, IScheduler& scheduler,
                                  COpeningTable& table, const std::filesystem::path& dataDir);
