@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/orderedmoves.h"
 #include "board/nodeanalysis.h"
 #include "board/progress.h"
-#include "cli/anyform.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "eval/nodeknowledge.h"

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/orderedmoves.h"
 #include "board/legalmoves.h"
-#include "board/nodeanalysis.h"
-#include "board/orderingscore.h"
 #include "board/progress.h"
-#include "cli/anyform.h"
 #include "cli/command.h"
 #include "eval/nodeknowledge.h"
 #include "eval/param.h"
@@ -58,19 +56,7 @@ int RankOf(CBoard& board, const CSST& played, const CSST* last, const CFormList&
            const INodeKnowledge& knowledge) {
     CSSTList<600> moves;
     GenerateLegalMoves(board, moves);
-    const int me = board.m_nSide;
-    const bool chooseForms = board.m_nTesuu > 1;
-    const CForm* own = chooseForms ? AnyForm(board, me, forms) : nullptr;
-    const CForm* opp = chooseForms ? AnyForm(board, me ^ 1, forms) : nullptr;
-    auto analysis = std::make_unique<CNodeAnalysis>();
-    analysis->Reset();
-    MakeNodeAnalysis(*analysis, board, opp, &knowledge);
-    COrderingInput in;
-    in.m_pLastSST = last;
-    in.m_pForm = own;
-    in.m_pAnalysis = analysis.get();
-    for (CSST& m : moves) SetOrderingScore(m, board, in);
-    moves.SortByScore();
+    ScoreAndSortMoves(board, last, forms, knowledge, moves);
     for (int i = 0; i < moves.Size(); ++i) {
         if (moves[i].SameMove(played)) return i;
     }
