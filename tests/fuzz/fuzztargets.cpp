@@ -23,6 +23,7 @@ constexpr FuzzTarget kTargets[] = {
     {"book-tree", &FuzzBookTree},
     {"openingdb", &FuzzOpeningDb},
     {"mimeapps", &FuzzMimeapps},
+    {"learn-data", &FuzzLearnData},
 };
 
 }  // namespace

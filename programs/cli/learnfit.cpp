@@ -1,0 +1,96 @@
+// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--lambda L] [--rho R] [--rate X]
+//                       [--epochs N] [--batch N] [--seed N]
+#include "app/learnfit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "cli/learncommands.h"
+#include "eval/param.h"
+#include "platform/datafolder.h"
+#include "platform/infowindow.h"
+
+namespace marovan::cli {
+
+namespace {
+
+bool ReadDouble(const std::string& text, double low, double high, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= low && v <= high)) return false;
+    out = v;
+    return true;
+}
+
+int FitUsage() {
+    std::fputs(
+        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--lambda L] [--rho R] [--rate "
+        "X]\n"
+        "                             [--epochs N] [--batch N] [--seed N]\n"
+        "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
+        "         positions and writes the four files to OUTDIR\n",
+        stderr);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int LearnFit(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::string paramDir, lambda, rho, rate, epochs, batch, seed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--lambda", lambda) ||
+            TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
+            TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
+            TakeValue(args, i, "--seed", seed))
+            continue;
+        if (args[i].starts_with("--")) return FitUsage();
+        files.push_back(args[i]);
+    }
+    CFitOptions o;
+    int seedValue = static_cast<int>(o.m_nSeed);
+    if (files.size() != 3 || (!lambda.empty() && !ReadDouble(lambda, 0, 1, o.m_fLambda)) ||
+        (!rho.empty() && !ReadDouble(rho, 0, 1e6, o.m_fRho)) ||
+        (!rate.empty() && !ReadDouble(rate, 1e-6, 1e4, o.m_fRate)) ||
+        (!epochs.empty() && !ReadInt(epochs, 0, 10000, o.m_nEpochs)) ||
+        (!batch.empty() && !ReadInt(batch, 1, 1 << 20, o.m_nBatch)) ||
+        (!seed.empty() && !ReadInt(seed, 0, 1 << 30, seedValue)))
+        return FitUsage();
+    o.m_nSeed = static_cast<uint32_t>(seedValue);
+
+    std::vector<CFitSample> samples;
+    std::string error;
+    if (!LoadFitSamples(files[0], files[1], o.m_nValidationEvery, samples, error)) {
+        std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
+        return kExitRefused;
+    }
+    CShogiParamManager params(paramDir.empty() ? DataFolder() : std::filesystem::path(paramDir));
+    if (!params.Load()) return kExitRefused;
+    const CShogiParamManager start = params;
+    const CFitReport r = RunFit(samples, params, o);
+    const std::filesystem::path out = files[2];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    CShogiParamManager written(out);
+    for (int set = 0; set < 4; ++set) {
+        std::copy(params.Values(set).begin(), params.Values(set).end(), written.Values(set).begin());
+        if (!written.SaveParam(set, CShogiParamManager::kSetNames[set])) return kExitRefused;
+    }
+    // The files as the engine will read them, scored by the evaluation itself.
+    CShogiParamManager reread(out);
+    if (!reread.Load()) return kExitRefused;
+    const double before = EvaluatedLoss(samples, start, r.m_fScale, r.m_fTeacherScale, o.m_fLambda);
+    const double after = EvaluatedLoss(samples, reread, r.m_fScale, r.m_fTeacherScale, o.m_fLambda);
+    std::printf("positions %d train, %d validation; s %.1f, s_t %.1f; parameters read %d, clamped %d\n",
+                r.m_nTrain, r.m_nValidation, r.m_fScale, r.m_fTeacherScale, r.m_nTouched, r.m_nClamped);
+    for (size_t e = 0; e < r.m_TrainLoss.size(); ++e)
+        std::printf("epoch %zu: train %.6f validation %.6f\n", e + 1, r.m_TrainLoss[e],
+                    r.m_ValidationLoss[e]);
+    std::printf("validation loss through Evaluate: start %.6f, written files %.6f\n", before, after);
+    return kExitOk;
+}
+
+}  // namespace marovan::cli
