@@ -1,7 +1,9 @@
 #include "app/learnfit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <unordered_map>
@@ -21,6 +23,8 @@ namespace marovan {
 namespace {
 
 constexpr size_t kLabelFileLimit = size_t{1} << 31;
+// Scores beyond this are mates in disguise.
+constexpr long kLabelLimit = 100000;
 // Probabilities are kept this far from 0 and 1, so that a confident wrong score costs much, not all.
 constexpr double kEdge = 1e-12;
 // Adam's constants, as its authors give them.
@@ -105,25 +109,34 @@ std::vector<std::pair<int, int>> AntisymmetricPairs() {
     return pairs;
 }
 
+std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text) {
+    std::unordered_map<std::string, double> teacher;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+        const size_t t3 = t2 == std::string_view::npos ? t2 : line.find('\t', t2 + 1);
+        if (t3 == std::string_view::npos) continue;
+        const std::string cp(line.substr(t2 + 1, t3 - t2 - 1));
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(cp.c_str(), &end, 10);
+        // "mate", a damaged line, or a score no search gives: not a label.
+        if (cp.empty() || *end != '\0' || errno == ERANGE || v < -kLabelLimit || v > kLabelLimit) continue;
+        teacher[std::string(line.substr(0, t1))] = static_cast<double>(v);
+    }
+    return teacher;
+}
+
 bool LoadFitSamples(const std::filesystem::path& positions, const std::filesystem::path& labels,
                     int validationEvery, std::vector<CFitSample>& out, std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(labels, kLabelFileLimit, bytes, &error)) return false;
-    std::unordered_map<std::string, double> teacher;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find('\n', pos);
-        if (nl == std::string::npos) nl = bytes.size();
-        const std::string line = bytes.substr(pos, nl - pos);
-        pos = nl + 1;
-        const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1), t3 = line.find('\t', t2 + 1);
-        if (t3 == std::string::npos) continue;
-        const std::string cp = line.substr(t2 + 1, t3 - t2 - 1);
-        char* end = nullptr;
-        const long v = std::strtol(cp.c_str(), &end, 10);
-        if (cp.empty() || *end != '\0' || v < -100000 || v > 100000) continue;  // "mate" or damage
-        teacher[line.substr(0, t1)] = static_cast<double>(v);
-    }
+    const std::unordered_map<std::string, double> teacher = ParseTeacherLabels(bytes);
     if (!ReadFileBytes(positions, kLabelFileLimit, bytes, &error)) return false;
     const CTrainingFileState state = ParseTrainingFile(bytes);
     auto board = std::make_unique<CBoard>();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "eval/compactposition.h"
@@ -32,6 +34,10 @@ struct CFitSample {
     double m_fResult = 0.5;  // r from 先手's view
     bool m_bValidation = false;
 };
+
+// The labels of scripts/learn/label (KEY \t DEPTH \t CP \t MOVE) by key; mate labels and damaged lines
+// are left out.
+std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text);
 
 // Joins the positions of `learn extract` with the labels of scripts/learn/label by key; positions
 // without a label or with a mate label are left out. False with a message when a file cannot be read.

@@ -57,6 +57,34 @@ TEST_F(LearnCli, ExtractAppendsTheNewGamesOnly) {
     EXPECT_EQ(RunCli("learn extract " + Path("positions.tsv") + " " + Path("games") + " --from x").status, 2);
 }
 
+TEST_F(LearnCli, FitWritesTheFourFilesAndTheSameDataGiveTheSameBytes) {
+    ASSERT_EQ(RunCli("learn extract " + Path("positions.tsv") + " " + Path("games")).status, 0);
+    // A teacher that likes 先手 a little more with every move.
+    std::istringstream in(ReadBytes(m_dir / "positions.tsv"));
+    std::string line, labels;
+    int cp = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with("#")) continue;
+        labels += line.substr(line.rfind('\t') + 1) + "\t6\t" + std::to_string(cp += 40) + "\t7g7f\n";
+    }
+    labels += "ffffffffffffffffffffffff\t6\tmate\t7g7f\n";  // a mate label belongs to no fit
+    WriteBytes(m_dir / "labels.tsv", labels);
+    ASSERT_EQ(RunCli("gen-params " + Path("defaults")).status, 0);
+    const std::string fit = "learn fit " + Path("positions.tsv") + " " + Path("labels.tsv") + " ";
+    const std::string options = " --params " + Path("defaults") + " --epochs 2 --batch 2";
+    const CliRun first = RunCli(fit + Path("a") + options);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("positions 5 train, 0 validation"), std::string::npos) << first.out;
+    ASSERT_EQ(RunCli(fit + Path("b") + options).status, 0);
+    for (const char* name :
+         {"ShogiParam_P0.dat", "ShogiParam_P1.dat", "ShogiParam_P2.dat", "ShogiParam_PC.dat"}) {
+        const std::string a = ReadBytes(m_dir / "a" / name);
+        EXPECT_EQ(a.size(), std::string(name) == "ShogiParam_PC.dat" ? 654414u : 8028u) << name;
+        EXPECT_EQ(a, ReadBytes(m_dir / "b" / name)) << name;
+    }
+    EXPECT_EQ(RunCli(fit + Path("c") + " --lambda 2").status, 2);
+}
+
 TEST_F(LearnCli, ProgressLearningWritesItsFilesInTheDataFolder) {
     const CliRun run = RunCli("learn progress " + Path("games") + " --data " + Path("Data"));
     ASSERT_EQ(run.status, 0) << run.err;

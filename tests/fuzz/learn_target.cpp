@@ -1,7 +1,9 @@
-// The learning tools' text files: the progress learning's regression data (first byte even) and the
-// training-position file (odd).
+// The learning tools' text files, chosen by the first byte modulo 3: the progress learning's regression
+// data (0), the training-position file (1), the teacher's labels (2).
+#include <cmath>
 #include <string>
 
+#include "app/learnfit.h"
 #include "app/trainingfile.h"
 #include "eval/regression.h"
 #include "fuzz/fuzztargets.h"
@@ -11,7 +13,13 @@ namespace marovan::fuzz {
 void FuzzLearnData(std::string_view bytes) {
     if (bytes.empty()) return;
     const std::string_view text = bytes.substr(1);
-    if (bytes[0] % 2 == 0) {
+    const int kind = static_cast<unsigned char>(bytes[0]) % 3;
+    if (kind == 2) {
+        for (const auto& entry : ParseTeacherLabels(text))
+            Require(std::fabs(entry.second) <= 100000, "a label is a score, not a mate");
+        return;
+    }
+    if (kind == 0) {
         CRegressionData data;
         if (ParseRegressionData(text, data) != RegressionStatus::Ok) return;
         Require(data.m_Values.size() == size_t(data.m_nRows) * size_t(data.m_nColumns),
