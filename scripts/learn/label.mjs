@@ -7,9 +7,8 @@
 // when the engine saw a mate: such positions are kept out of the fit but not searched again. Every
 // label is appended as soon as it is known, so the script can be stopped at any moment; a later run
 // skips the keys LABELS holds (at any depth: one file is one depth).
-import { spawn } from "node:child_process";
-import { createInterface } from "node:readline";
 import { readFileSync, appendFileSync, existsSync, writeFileSync } from "node:fs";
+import { Engine, readPositions } from "./usi.mjs";
 
 // gpsusi writes mates as scores beyond any material count (about 1148897 for a mate seen at once).
 const kMateScore = 30000;
@@ -49,39 +48,6 @@ function labelledKeys(path) {
     if (f.length === 4) keys.add(f[0]);
   }
   return keys;
-}
-
-function readPositions(path) {
-  const out = [];
-  for (const line of readFileSync(path, "utf8").split("\n")) {
-    if (line === "" || line.startsWith("#")) continue;
-    const f = line.split("\t");
-    if (f.length !== 5) continue;
-    out.push({ sfen: f[0], key: f[4] });
-  }
-  return out;
-}
-
-class Engine {
-  constructor(command) {
-    this.queue = [];
-    this.waiter = null;
-    this.proc = spawn("/bin/sh", ["-c", command], { stdio: ["pipe", "pipe", "ignore"] });
-    this.proc.on("exit", () => { this.exited = true; this.wake(); });
-    createInterface({ input: this.proc.stdout }).on("line", (line) => { this.queue.push(line.trim()); this.wake(); });
-  }
-  wake() { if (this.waiter) { const w = this.waiter; this.waiter = null; w(); } }
-  send(line) { this.proc.stdin.write(line + "\n"); }
-  async next() {
-    while (this.queue.length === 0) {
-      if (this.exited) throw new Error("the engine ended");
-      await new Promise((resolve) => { this.waiter = resolve; });
-    }
-    return this.queue.shift();
-  }
-  async until(prefix) {
-    for (;;) { const line = await this.next(); if (line.startsWith(prefix)) return line; }
-  }
 }
 
 // The last score of the search and its move, from the side to move's view.
