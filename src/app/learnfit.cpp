@@ -275,6 +275,7 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
             for (const auto& [a, b] : pairs) {
                 grad[a] = a == b ? 0 : grad[a] - grad[b];
                 grad[b] = 0;
+                touched[a] |= touched[b];
             }
             ++step;
             const double c1 = 1 - std::pow(kBeta1, step), c2 = 1 - std::pow(kBeta2, step);
