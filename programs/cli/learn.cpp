@@ -44,6 +44,7 @@ int Progress(const std::vector<std::string>& args) {
     CProgressLearning learning(DataFolder(data), folder);
     const std::atomic<bool> never{false};
     const CProgressLearningOutcome outcome = learning.Run(never);
+    if (!outcome.m_RegressionBox.empty()) std::printf("%s\n", outcome.m_RegressionBox.c_str());
     std::printf("%s\n", outcome.m_MessageBox.c_str());
     return outcome.m_eKind == CProgressLearningOutcome::Kind::Done ? kExitOk : kExitRefused;
 }

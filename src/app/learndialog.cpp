@@ -39,8 +39,11 @@ void CLearnDialogModel::StartProgressLearning() {
             if (!owner || *owner == nullptr) return;
             CLearnDialogModel& model = **owner;
             model.m_bRunning = false;
-            if (!outcome.m_MessageBox.empty() && model.m_ShowMessage)
-                model.m_ShowMessage(outcome.m_MessageBox, outcome.m_bInformation);
+            if (model.m_ShowMessage) {
+                if (!outcome.m_RegressionBox.empty()) model.m_ShowMessage(outcome.m_RegressionBox, false);
+                if (!outcome.m_MessageBox.empty())
+                    model.m_ShowMessage(outcome.m_MessageBox, outcome.m_bInformation);
+            }
             if (model.m_OnFinished) model.m_OnFinished(outcome);
         });
     });

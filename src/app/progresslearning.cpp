@@ -207,8 +207,8 @@ CProgressLearningOutcome CProgressLearning::Run(const std::atomic<bool>& stop) {
     Output("回帰分析開始\r\n", colour::kNavy);
     const RegressionStatus status = RunRegression(in, m_DataFolder / "PhaseOUT.txt", "");
     if (status != RegressionStatus::Ok) {
-        OutputError(std::string(RegressionMessage(status)) + "\r\n");
         outcome.m_eKind = CProgressLearningOutcome::Kind::Failed;
+        outcome.m_RegressionBox = RegressionMessage(status);
         outcome.m_MessageBox = "回帰分析中にエラー";
         return outcome;
     }

@@ -28,6 +28,7 @@ struct CProgressPosition {
 struct CProgressLearningOutcome {
     enum class Kind { Done, Stopped, Failed };
     Kind m_eKind = Kind::Failed;
+    std::string m_RegressionBox;  // the regression's own box, shown first ("データ不良", ...)
     std::string m_MessageBox;
     bool m_bInformation = false;  // information icon rather than a plain box
 };

@@ -167,6 +167,19 @@ TEST_F(ProgressLearningFolderTest, TheDialogLearnsOnAWorkerAndReportsThroughTheQ
     EXPECT_EQ(boxes.back(), kLearnNotBuilt);
 }
 
+TEST_F(ProgressLearningFolderTest, AFolderWithoutRecordsEndsWithTheRegressionsBoxAndNoResult) {
+    std::filesystem::create_directories(m_dir / "empty");
+    CProgressLearning learning(m_data, m_dir / "empty");
+    const std::atomic<bool> never{false};
+    COutputCapture out;
+    const CProgressLearningOutcome outcome = learning.Run(never);
+    EXPECT_EQ(outcome.m_eKind, CProgressLearningOutcome::Kind::Failed);
+    EXPECT_EQ(outcome.m_RegressionBox, "データが一行も無い");
+    EXPECT_EQ(outcome.m_MessageBox, "回帰分析中にエラー");
+    EXPECT_TRUE(out.Contains("対象ファイル数：0\r\n")) << out.Text();
+    EXPECT_FALSE(std::filesystem::exists(m_data / "PhaseOUT.txt"));
+}
+
 TEST_F(ProgressLearningFolderTest, AStopRequestEndsTheLearningWithoutAResult) {
     CProgressLearning learning(m_data, m_learn);
     const std::atomic<bool> stop{true};
