@@ -89,6 +89,7 @@ int LearnFit(const std::vector<std::string>& args) {
     for (size_t e = 0; e < r.m_TrainLoss.size(); ++e)
         std::printf("epoch %zu: train %.6f validation %.6f\n", e + 1, r.m_TrainLoss[e],
                     r.m_ValidationLoss[e]);
+    std::printf("kept the values of epoch %d\n", r.m_nBestEpoch);
     std::printf("validation loss through Evaluate: start %.6f, written files %.6f\n", before, after);
     return kExitOk;
 }

@@ -246,6 +246,9 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
     std::mt19937 rng(o.m_nSeed);
     std::vector<char> touched(count, 0);
     int step = 0;
+    // The epochs are chosen on the validation games: the values of the best epoch are kept.
+    std::vector<double> best;
+    double bestLoss = 0;
     for (int epoch = 0; epoch < o.m_nEpochs; ++epoch) {
         // The switches that hang on parameters follow the values of this epoch.
         store();
@@ -292,6 +295,16 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         report.m_ValidationLoss.push_back(formLoss(validation));
         Output(Format("epoch %d: train %.6f validation %.6f\r\n", epoch + 1, report.m_TrainLoss.back(),
                       report.m_ValidationLoss.back()));
+        if (!validation.empty() && (best.empty() || report.m_ValidationLoss.back() < bestLoss)) {
+            best = theta;
+            bestLoss = report.m_ValidationLoss.back();
+            report.m_nBestEpoch = epoch + 1;
+        }
+    }
+    if (!best.empty()) {
+        theta = best;
+    } else {
+        report.m_nBestEpoch = o.m_nEpochs;
     }
     report.m_nTouched = static_cast<int>(std::count(touched.begin(), touched.end(), 1));
     for (double x : theta) report.m_nClamped += std::round(x) < -32768 || std::round(x) > 32767;

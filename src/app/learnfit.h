@@ -49,8 +49,9 @@ struct CFitReport {
     double m_fScale = 0, m_fTeacherScale = 0;           // s and s_t
     std::vector<double> m_TrainLoss, m_ValidationLoss;  // per epoch, of the linear forms
     double m_fStartLoss = 0, m_fEndLoss = 0;  // validation loss through Evaluate: theta0, written files
-    int m_nClamped = 0;                       // values rounded beyond 16 bits
-    int m_nTouched = 0;                       // parameters some position reads
+    int m_nBestEpoch = 0;  // the epoch whose values are kept: best on validation, else the last
+    int m_nClamped = 0;    // values rounded beyond 16 bits
+    int m_nTouched = 0;    // parameters some position reads
 };
 
 // The scale s minimising the cross-entropy between sigma(x / s) and r: a logistic regression of the
@@ -62,7 +63,8 @@ double FitLogisticScale(const std::vector<double>& x, const std::vector<double>&
 std::vector<std::pair<int, int>> AntisymmetricPairs();
 int FitParamCount();
 
-// Fits the sets of `params` (theta0 on entry, the rounded result on return) and writes nothing.
+// Fits the sets of `params` (theta0 on entry, the rounded result on return) and writes nothing. With
+// validation games the values of the epoch with the lowest validation loss are kept.
 CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& params,
                   const CFitOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -83,15 +84,19 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     ASSERT_GT(samples.size(), 2000u);
     CFitOptions o;
     o.m_fLambda = 1;
-    o.m_nEpochs = 3;
+    o.m_nEpochs = 4;
     o.m_nBatch = 256;
-    o.m_fRate = 4;
+    o.m_fRate = 1;
     COutputCapture quiet;
     auto fitted = std::make_unique<CShogiParamManager>(*start);
     const CFitReport r = RunFit(samples, *fitted, o);
     const double before = EvaluatedLoss(samples, *start, r.m_fScale, r.m_fTeacherScale, 1);
     const double after = EvaluatedLoss(samples, *fitted, r.m_fScale, r.m_fTeacherScale, 1);
     EXPECT_LT(after, before);
+    // The kept epoch is the one the validation games liked best.
+    ASSERT_GE(r.m_nBestEpoch, 1);
+    EXPECT_EQ(r.m_ValidationLoss[r.m_nBestEpoch - 1],
+              *std::min_element(r.m_ValidationLoss.begin(), r.m_ValidationLoss.end()));
     const auto value = [](const CShogiParamManager& p) {
         return p.Position().Get(param::kKomaVal, kRook, 0);
     };
