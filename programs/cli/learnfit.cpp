@@ -1,14 +1,16 @@
-// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--lambda L] [--rho R] [--rate X]
-//                       [--epochs N] [--batch N] [--seed N]
+// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--lambda L] [--rho R]
+//                       [--rate X] [--epochs N] [--batch N] [--seed N]
 #include "app/learnfit.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/learncommands.h"
+#include "eval/formlist.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
@@ -27,11 +29,12 @@ bool ReadDouble(const std::string& text, double low, double high, double& out) {
 
 int FitUsage() {
     std::fputs(
-        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--lambda L] [--rho R] [--rate "
-        "X]\n"
-        "                             [--epochs N] [--batch N] [--seed N]\n"
+        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--lambda L]\n"
+        "                             [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
         "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
-        "         positions and writes the four files to OUTDIR\n",
+        "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
+        "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses "
+        "them\n",
         stderr);
     return kExitUsage;
 }
@@ -40,12 +43,12 @@ int FitUsage() {
 
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::string paramDir, lambda, rho, rate, epochs, batch, seed;
+    std::string paramDir, formFile, lambda, rho, rate, epochs, batch, seed;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--lambda", lambda) ||
-            TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
-            TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
-            TakeValue(args, i, "--seed", seed))
+        if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
+            TakeValue(args, i, "--lambda", lambda) || TakeValue(args, i, "--rho", rho) ||
+            TakeValue(args, i, "--rate", rate) || TakeValue(args, i, "--epochs", epochs) ||
+            TakeValue(args, i, "--batch", batch) || TakeValue(args, i, "--seed", seed))
             continue;
         if (args[i].starts_with("--")) return FitUsage();
         files.push_back(args[i]);
@@ -61,9 +64,15 @@ int LearnFit(const std::vector<std::string>& args) {
         return FitUsage();
     o.m_nSeed = static_cast<uint32_t>(seedValue);
 
+    auto forms = std::make_unique<CFormList>();
+    const bool withForms = formFile != "none";
+    if (withForms &&
+        !forms->Load(formFile.empty() ? DataFolder() / "Form.dat" : std::filesystem::path(formFile)))
+        return kExitRefused;
     std::vector<CFitSample> samples;
     std::string error;
-    if (!LoadFitSamples(files[0], files[1], o.m_nValidationEvery, samples, error)) {
+    if (!LoadFitSamples(files[0], files[1], o.m_nValidationEvery, withForms ? forms.get() : nullptr, samples,
+                        error)) {
         std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
         return kExitRefused;
     }

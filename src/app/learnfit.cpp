@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "board/board.h"
 #include "board/sfen.h"
 #include "eval/evaluate.h"
+#include "eval/formchoice.h"
 #include "eval/linearform.h"
 #include "eval/param.h"
 #include "platform/filebytes.h"
@@ -23,6 +25,10 @@ namespace marovan {
 namespace {
 
 constexpr size_t kLabelFileLimit = size_t{1} << 31;
+// The form choice among start forms draws from this seed, so that a fit is the same every time.
+constexpr uint32_t kFormSeed = 12345;
+// Every form allowed, as the settings have it by default.
+constexpr const char* kAllForms = "全戦型";
 // Scores beyond this are mates in disguise.
 constexpr long kLabelLimit = 100000;
 // Probabilities are kept this far from 0 and 1, so that a confident wrong score costs much, not all.
@@ -133,13 +139,16 @@ std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text
 }
 
 bool LoadFitSamples(const std::filesystem::path& positions, const std::filesystem::path& labels,
-                    int validationEvery, std::vector<CFitSample>& out, std::string& error) {
+                    int validationEvery, const CFormList* forms, std::vector<CFitSample>& out,
+                    std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(labels, kLabelFileLimit, bytes, &error)) return false;
     const std::unordered_map<std::string, double> teacher = ParseTeacherLabels(bytes);
     if (!ReadFileBytes(positions, kLabelFileLimit, bytes, &error)) return false;
     const CTrainingFileState state = ParseTrainingFile(bytes);
     auto board = std::make_unique<CBoard>();
+    std::mt19937 rng(kFormSeed);
+    const std::function<int()> random = [&rng] { return static_cast<int>(rng() % 32768); };
     out.clear();
     for (const CTrainingPosition& p : state.m_Positions) {
         const auto it = teacher.find(p.m_Key);
@@ -150,6 +159,10 @@ bool LoadFitSamples(const std::filesystem::path& positions, const std::filesyste
         s.m_fTeacher = it->second;
         s.m_fResult = p.m_fResult;
         s.m_bValidation = validationEvery > 0 && GameHash(p.m_Game) % validationEvery == 0;
+        if (forms != nullptr) {
+            for (int side = 0; side < 2; ++side)
+                s.m_pForm[side] = ChooseForm(*board, side, *forms, kAllForms, false, random);
+        }
         out.push_back(s);
     }
     return true;
@@ -217,7 +230,7 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         std::vector<double> e, t, r;
         for (int i : train) {
             auto board = Rebuilt(samples[i]);
-            e.push_back(Evaluate(ctx, *board, nullptr, nullptr, false));
+            e.push_back(Evaluate(ctx, *board, samples[i].m_pForm[0], samples[i].m_pForm[1], false));
             t.push_back(samples[i].m_fTeacher);
             r.push_back(samples[i].m_fResult);
         }
@@ -236,7 +249,8 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         double sum = 0;
         for (int i : which) {
             auto board = Rebuilt(samples[i]);
-            const CLinearValue form = EvaluateLinear(ctx, *board, nullptr, nullptr);
+            const CLinearValue form =
+                EvaluateLinear(ctx, *board, samples[i].m_pForm[0], samples[i].m_pForm[1]);
             const double e = form.At([&](int32_t p) { return theta[Dense(p)]; });
             sum += CrossEntropy(Sigmoid(e / s), Target(samples[i], st, o.m_fLambda));
         }
@@ -261,7 +275,7 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
             for (size_t k = start; k < end; ++k) {
                 const CFitSample& sample = samples[train[k]];
                 auto board = Rebuilt(sample);
-                CLinearValue form = EvaluateLinear(ctx, *board, nullptr, nullptr);
+                CLinearValue form = EvaluateLinear(ctx, *board, sample.m_pForm[0], sample.m_pForm[1]);
                 form.Merge();
                 const double e = form.At([&](int32_t p) { return theta[Dense(p)]; });
                 const double t = Target(sample, st, o.m_fLambda);
@@ -321,7 +335,7 @@ double EvaluatedLoss(const std::vector<CFitSample>& samples, const CShogiParamMa
     for (const CFitSample& sample : samples) {
         if (!sample.m_bValidation) continue;
         auto board = Rebuilt(sample);
-        const int e = Evaluate(ctx, *board, nullptr, nullptr, false);
+        const int e = Evaluate(ctx, *board, sample.m_pForm[0], sample.m_pForm[1], false);
         sum += CrossEntropy(Sigmoid(e / scale), Target(sample, teacherScale, lambda));
         ++n;
     }

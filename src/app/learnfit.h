@@ -15,7 +15,9 @@
 
 namespace marovan {
 
+class CFormList;
 class CShogiParamManager;
+struct CForm;
 
 struct CFitOptions {
     double m_fLambda = 0.5;  // weight of the teacher against the result
@@ -33,6 +35,7 @@ struct CFitSample {
     double m_fTeacher = 0;   // v, centipawns from 先手's view
     double m_fResult = 0.5;  // r from 先手's view
     bool m_bValidation = false;
+    const CForm* m_pForm[2] = {nullptr, nullptr};  // the strategy forms the think driver would choose
 };
 
 // The labels of scripts/learn/label (KEY \t DEPTH \t CP \t MOVE) by key; mate labels and damaged lines
@@ -40,9 +43,12 @@ struct CFitSample {
 std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text);
 
 // Joins the positions of `learn extract` with the labels of scripts/learn/label by key; positions
-// without a label or with a mate label are left out. False with a message when a file cannot be read.
+// without a label or with a mate label are left out. With `forms`, each position gets the forms both
+// sides would build toward when every form is allowed (the choice among start forms from a generator
+// with a fixed seed). False with a message when a file cannot be read.
 bool LoadFitSamples(const std::filesystem::path& positions, const std::filesystem::path& labels,
-                    int validationEvery, std::vector<CFitSample>& out, std::string& error);
+                    int validationEvery, const CFormList* forms, std::vector<CFitSample>& out,
+                    std::string& error);
 
 struct CFitReport {
     int m_nTrain = 0, m_nValidation = 0;
