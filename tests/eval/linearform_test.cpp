@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "board/progress.h"
 #include "eval/evaluate.h"
+#include "eval/formchoice.h"
+#include "eval/formlist.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
@@ -89,11 +93,31 @@ std::unique_ptr<CShogiParamManager> RandomParams(uint32_t seed, int range) {
 
 class LinearFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_Positions = new std::vector<std::unique_ptr<CBoard>>(GamePositions()); }
-    static void TearDownTestSuite() { delete s_Positions; }
+    static void SetUpTestSuite() {
+        s_Positions = new std::vector<std::unique_ptr<CBoard>>(GamePositions());
+        // The strategy forms of the shipped Form.dat, chosen for both sides as the think driver does, so
+        // that the castle terms are in the form too.
+        COutputCapture quiet;
+        s_Forms = new CFormList;
+        s_Forms->Load(std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" / "Form.dat");
+        std::mt19937 rng(1);
+        const std::function<int()> random = [&rng] { return static_cast<int>(rng() % 32768); };
+        for (const auto& b : *s_Positions) {
+            s_Chosen.push_back({ChooseForm(*b, 0, *s_Forms, "全戦型", false, random),
+                                ChooseForm(*b, 1, *s_Forms, "全戦型", false, random)});
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_Positions;
+        delete s_Forms;
+    }
     static std::vector<std::unique_ptr<CBoard>>* s_Positions;
+    static CFormList* s_Forms;
+    static std::vector<std::array<const CForm*, 2>> s_Chosen;
 };
 std::vector<std::unique_ptr<CBoard>>* LinearFormTest::s_Positions = nullptr;
+CFormList* LinearFormTest::s_Forms = nullptr;
+std::vector<std::array<const CForm*, 2>> LinearFormTest::s_Chosen;
 
 // The form's value is the score; the form at the parameters differs from it by less than the bound
 // the truncations give (each truncation < 1, scaled by every factor applied after it).
@@ -109,11 +133,13 @@ TEST_F(LinearFormTest, TheFormIsTheScoreWithinItsTruncations) {
         CEvalContext ctx;
         ctx.m_pParam = c.params.get();
         double worst = 0, widest = 0;
-        int touched = 0;
-        for (const auto& position : *s_Positions) {
-            CBoard b = *position;
-            const int score = Evaluate(ctx, b, nullptr, nullptr, false);
-            const CLinearValue form = EvaluateLinear(ctx, b, nullptr, nullptr);
+        int touched = 0, withForms = 0;
+        for (size_t i = 0; i < s_Positions->size(); ++i) {
+            CBoard b = *(*s_Positions)[i];
+            const auto [f0, f1] = s_Chosen[i];
+            withForms += f0 != nullptr || f1 != nullptr;
+            const int score = Evaluate(ctx, b, f0, f1, false);
+            const CLinearValue form = EvaluateLinear(ctx, b, f0, f1);
             ASSERT_EQ(form.m_nValue, score) << c.name;
             const double at = form.At([&](int32_t p) { return Theta(*c.params, p); });
             ASSERT_LE(std::fabs(at - score), form.m_fSlack + 1e-6) << c.name << " " << at << " " << score;
@@ -122,8 +148,11 @@ TEST_F(LinearFormTest, TheFormIsTheScoreWithinItsTruncations) {
             touched = std::max(touched, static_cast<int>(form.m_Terms.size()));
         }
         // What the bound amounts to: a few points against scores in the thousands.
-        std::printf("%s: %zu positions, largest |form - score| %.2f, largest bound %.2f, up to %d terms\n",
-                    c.name, s_Positions->size(), worst, widest, touched);
+        std::printf(
+            "%s: %zu positions (%d with a form), largest |form - score| %.2f, largest bound %.2f, up to "
+            "%d terms\n",
+            c.name, s_Positions->size(), withForms, worst, widest, touched);
+        EXPECT_GT(withForms, 1000);
     }
 }
 
@@ -142,7 +171,8 @@ TEST_F(LinearFormTest, CoefficientsAreTheSlopesOfTheScore) {
         int checked = 0, nonzero = 0;
         for (size_t i = 0; i < s_Positions->size(); i += 37) {
             CBoard b = *(*s_Positions)[i];
-            CLinearValue form = EvaluateLinear(ctx, b, nullptr, nullptr);
+            const auto [f0, f1] = s_Chosen[i];
+            CLinearValue form = EvaluateLinear(ctx, b, f0, f1);
             form.Merge();
             if (form.m_Terms.empty()) continue;
             // A parameter the score reads, and one drawn from anywhere (most are not read: slope 0).
@@ -154,7 +184,7 @@ TEST_F(LinearFormTest, CoefficientsAreTheSlopesOfTheScore) {
                 int16_t& v = ThetaRef(*c.params, p);
                 const int16_t saved = v;
                 v = static_cast<int16_t>(saved + kStep);
-                CLinearValue moved = EvaluateLinear(ctx, b, nullptr, nullptr);
+                CLinearValue moved = EvaluateLinear(ctx, b, f0, f1);
                 moved.Merge();
                 v = saved;
                 const double coef = form.Coefficient(p);
