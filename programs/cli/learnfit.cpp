@@ -1,5 +1,5 @@
-// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--lambda L] [--rho R]
-//                       [--rate X] [--epochs N] [--batch N] [--seed N]
+// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening FILE] [--lambda L]
+//                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]
 #include "app/learnfit.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/learncommands.h"
 #include "eval/formlist.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
@@ -29,12 +30,13 @@ bool ReadDouble(const std::string& text, double low, double high, double& out) {
 
 int FitUsage() {
     std::fputs(
-        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--lambda L]\n"
-        "                             [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
+        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening "
+        "FILE]\n"
+        "                             [--lambda L] [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
         "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
         "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
-        "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses "
-        "them\n",
+        "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses\n"
+        "         them, and the opening position table (default: OpeningDB.dat there; none: none)\n",
         stderr);
     return kExitUsage;
 }
@@ -43,12 +45,13 @@ int FitUsage() {
 
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::string paramDir, formFile, lambda, rho, rate, epochs, batch, seed;
+    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed;
     for (size_t i = 1; i < args.size(); ++i) {
         if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
-            TakeValue(args, i, "--lambda", lambda) || TakeValue(args, i, "--rho", rho) ||
-            TakeValue(args, i, "--rate", rate) || TakeValue(args, i, "--epochs", epochs) ||
-            TakeValue(args, i, "--batch", batch) || TakeValue(args, i, "--seed", seed))
+            TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||
+            TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
+            TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
+            TakeValue(args, i, "--seed", seed))
             continue;
         if (args[i].starts_with("--")) return FitUsage();
         files.push_back(args[i]);
@@ -69,6 +72,14 @@ int LearnFit(const std::vector<std::string>& args) {
     if (withForms &&
         !forms->Load(formFile.empty() ? DataFolder() / "Form.dat" : std::filesystem::path(formFile)))
         return kExitRefused;
+    // The opening position table weighs T18 only when the engine has one: by default the data folder's.
+    auto opening = std::make_unique<COpeningTable>();
+    const std::filesystem::path openingPath =
+        openingFile.empty() ? DataFolder() / COpeningTable::kFileName : std::filesystem::path(openingFile);
+    if (openingFile != "none" && std::filesystem::exists(openingPath)) {
+        if (!opening->Init() || !opening->Load(openingPath)) return kExitRefused;
+        o.m_pOpening = opening.get();
+    }
     std::vector<CFitSample> samples;
     std::string error;
     if (!LoadFitSamples(files[0], files[1], o.m_nValidationEvery, withForms ? forms.get() : nullptr, samples,
@@ -91,8 +102,8 @@ int LearnFit(const std::vector<std::string>& args) {
     // The files as the engine will read them, scored by the evaluation itself.
     CShogiParamManager reread(out);
     if (!reread.Load()) return kExitRefused;
-    const double before = EvaluatedLoss(samples, start, r.m_fScale, r.m_fTeacherScale, o.m_fLambda);
-    const double after = EvaluatedLoss(samples, reread, r.m_fScale, r.m_fTeacherScale, o.m_fLambda);
+    const double before = EvaluatedLoss(samples, start, r.m_fScale, r.m_fTeacherScale, o);
+    const double after = EvaluatedLoss(samples, reread, r.m_fScale, r.m_fTeacherScale, o);
     std::printf("positions %d train, %d validation; s %.1f, s_t %.1f; parameters read %d, clamped %d\n",
                 r.m_nTrain, r.m_nValidation, r.m_fScale, r.m_fTeacherScale, r.m_nTouched, r.m_nClamped);
     for (size_t e = 0; e < r.m_TrainLoss.size(); ++e)

@@ -218,7 +218,8 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
 
     CEvalContext ctx;
     ctx.m_pParam = &params;
-    ctx.m_pCache = nullptr;
+    ctx.m_pCache = nullptr;  // the parameters change under it
+    ctx.m_pOpening = o.m_pOpening;
     std::vector<int> train, validation;
     for (int i = 0; i < static_cast<int>(samples.size()); ++i)
         (samples[i].m_bValidation ? validation : train).push_back(i);
@@ -327,9 +328,11 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
 }
 
 double EvaluatedLoss(const std::vector<CFitSample>& samples, const CShogiParamManager& params, double scale,
-                     double teacherScale, double lambda) {
+                     double teacherScale, const CFitOptions& options) {
     CEvalContext ctx;
     ctx.m_pParam = &params;
+    ctx.m_pOpening = options.m_pOpening;
+    const double lambda = options.m_fLambda;
     double sum = 0;
     int n = 0;
     for (const CFitSample& sample : samples) {

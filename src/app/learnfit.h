@@ -17,6 +17,7 @@ namespace marovan {
 
 class CFormList;
 class CShogiParamManager;
+class IOpeningTable;
 struct CForm;
 
 struct CFitOptions {
@@ -26,7 +27,8 @@ struct CFitOptions {
     int m_nEpochs = 8;
     int m_nBatch = 1024;
     uint32_t m_nSeed = 1;
-    int m_nValidationEvery = 10;  // one game in this many goes to validation, never split
+    int m_nValidationEvery = 10;                // one game in this many goes to validation, never split
+    const IOpeningTable* m_pOpening = nullptr;  // the opening position table the engine reads, if any
 };
 
 struct CFitSample {
@@ -76,6 +78,6 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
 
 // The loss of the validation positions scored by Evaluate itself (full level, no cache) with `params`.
 double EvaluatedLoss(const std::vector<CFitSample>& samples, const CShogiParamManager& params, double scale,
-                     double teacherScale, double lambda);
+                     double teacherScale, const CFitOptions& options);
 
 }  // namespace marovan

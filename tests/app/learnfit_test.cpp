@@ -90,8 +90,8 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     COutputCapture quiet;
     auto fitted = std::make_unique<CShogiParamManager>(*start);
     const CFitReport r = RunFit(samples, *fitted, o);
-    const double before = EvaluatedLoss(samples, *start, r.m_fScale, r.m_fTeacherScale, 1);
-    const double after = EvaluatedLoss(samples, *fitted, r.m_fScale, r.m_fTeacherScale, 1);
+    const double before = EvaluatedLoss(samples, *start, r.m_fScale, r.m_fTeacherScale, o);
+    const double after = EvaluatedLoss(samples, *fitted, r.m_fScale, r.m_fTeacherScale, o);
     EXPECT_LT(after, before);
     // The kept epoch is the one the validation games liked best.
     ASSERT_GE(r.m_nBestEpoch, 1);
