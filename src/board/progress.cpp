@@ -30,64 +30,64 @@ constexpr int kMissingWeight[kKindNum] = {0, 10, 9, 8, 7, 6, 5, 2};
 
 }  // namespace
 
-Stage CalcProgress(CBoard& board, bool log) {
-    const int side = board.m_nSide;
+CProgressRaw ProgressRaw(CBoard& board) {
+    CProgressRaw raw;
     int target = -1;
-    const int bestCapture = BestCapture(board, side, &target);
-
-    const int64_t a = int64_t{board.m_nTesuu} * 569 / 10;
-    const int64_t b = std::llabs(int64_t{board.m_nKomaDoku} + bestCapture) * 287;
-
-    int64_t hand = 0;
+    raw.m_nBestCapture = BestCapture(board, board.m_nSide, &target);
+    raw.m_nTesuu = board.m_nTesuu;
+    raw.m_nMaterial = std::llabs(int64_t{board.m_nKomaDoku} + raw.m_nBestCapture);
+    raw.m_bTargetOnBoard = target >= 0;
     for (int s = 0; s < 2; ++s) {
         for (int kind = kRook; kind <= kPawn; ++kind)
-            hand += kHandValue[kind][std::min(board.m_nMochigomaNum[s][kind], 18)];
+            raw.m_nHand += kHandValue[kind][std::min(board.m_nMochigomaNum[s][kind], 18)];
     }
-    const int64_t c = static_cast<int64_t>(hand * 286 * 1.2);
-
-    int64_t camp = 0;
-    int64_t advance[kKindNum] = {};
-    int64_t attacked = 0;
     for (int id = 0; id < board.m_nKomaNum; ++id) {
         const CKoma& k = board.m_Koma[id];
         if (!k.OnBoard() || id == target) continue;
         const int owner = k.m_nOwner;
-        attacked += board.m_pKiki[owner ^ 1][k.m_nPos];
+        raw.m_nAttacked += board.m_pKiki[owner ^ 1][k.m_nPos];
         if (k.m_nKind == kKing) continue;
         const int row = RankRow(k.m_nPos);
         const int adv = owner == 0 ? 8 - row : row;
         switch (k.m_nKind) {
             case kRook:
             case kBishop:
-                advance[k.m_nKind] += std::abs(adv - 1);
+                raw.m_nAdvance[k.m_nKind] += std::abs(adv - 1);
                 break;
             case kPawn:
-                advance[k.m_nKind] += std::abs(adv - 2);
+                raw.m_nAdvance[k.m_nKind] += std::abs(adv - 2);
                 break;
             default:
-                advance[k.m_nKind] += adv;
+                raw.m_nAdvance[k.m_nKind] += adv;
                 break;
         }
         const bool inCamp = owner == 0 ? row <= 2 : row >= 6;
         if (!inCamp) continue;
-        camp += kCampBase[k.m_bNari][k.m_nKind];
+        raw.m_nCamp += kCampBase[k.m_bNari][k.m_nKind];
         const CKoma* king = board.King(owner ^ 1);
         const int kingColumn = king != nullptr && king->OnBoard() ? FileColumn(king->m_nPos) : 4;
         const int d = std::abs(FileColumn(k.m_nPos) - kingColumn);
-        if (d <= 4) camp += (5 - d) * kCampNearKing[k.m_bNari];
+        if (d <= 4) raw.m_nCamp += (5 - d) * kCampNearKing[k.m_bNari];
     }
-    const int64_t d = static_cast<int64_t>(camp * 2.5);
-    int64_t advanceSum = target >= 0 ? kAdvanceTargetWeight : 0;
-    for (int kind = kRook; kind <= kPawn; ++kind) advanceSum += kAdvanceWeight[kind] * advance[kind];
-    const int64_t e = static_cast<int64_t>(advanceSum * 1.5);
-    const int64_t f = static_cast<int64_t>(attacked * 703 * 1.5);
-
-    int64_t contested = 0;
     for (int sq = 0; sq < 256; ++sq) {
         if (board.m_Board[sq] != kOffBoard && board.m_pKiki[0][sq] != 0 && board.m_pKiki[1][sq] != 0)
-            ++contested;
+            ++raw.m_nContested;
     }
-    const int64_t g = static_cast<int64_t>(contested * 1567 * 1.5);
+    return raw;
+}
+
+Stage CalcProgress(CBoard& board, bool log) {
+    const CProgressRaw q = ProgressRaw(board);
+    const int bestCapture = q.m_nBestCapture;
+    const int64_t a = int64_t{q.m_nTesuu} * 569 / 10;
+    const int64_t b = q.m_nMaterial * 287;
+    const int64_t c = static_cast<int64_t>(q.m_nHand * 286 * 1.2);
+    const int64_t d = static_cast<int64_t>(q.m_nCamp * 2.5);
+    int64_t advanceSum = q.m_bTargetOnBoard ? kAdvanceTargetWeight : 0;
+    for (int kind = kRook; kind <= kPawn; ++kind) advanceSum += kAdvanceWeight[kind] * q.m_nAdvance[kind];
+    const int64_t e = static_cast<int64_t>(advanceSum * 1.5);
+    const int64_t f = static_cast<int64_t>(q.m_nAttacked * 703 * 1.5);
+    const int64_t g = static_cast<int64_t>(q.m_nContested * 1567 * 1.5);
 
     int64_t sum = a + b + c + d + e + f + g;
     // A set-up middle-game position has no move number to show how far it is.

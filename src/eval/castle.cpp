@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "eval/blend.h"
+#include "eval/linearform.h"
 #include "eval/param.h"
 
 namespace marovan {
@@ -47,13 +48,15 @@ int RooksOnFarRows(const CBoard& b, int a, int lastRow) {
 
 }  // namespace
 
-int64_t CastleAttack(const CBoard& b, const CShogiParamManager& param, const CForm* form0, const CForm* form1,
-                     int score0, int score1, const CBlend& blend) {
+template <class V>
+V CastleAttack(const CBoard& b, const CShogiParamManager& param, const CForm* form0, const CForm* form1,
+               int score0, int score1, const CBlend& blend) {
     using namespace param;
+    using R = CParamRead<V>;
     const CForm* forms[2] = {form0, form1};
     const int scores[2] = {score0, score1};
     const auto& phases = param.Phases();
-    int64_t sum = 0;
+    V sum = 0;
     for (int a = 0; a < 2; ++a) {
         const int e = a ^ 1;
         const CForm* enemy = forms[e];
@@ -61,10 +64,11 @@ int64_t CastleAttack(const CBoard& b, const CShogiParamManager& param, const CFo
         if (enemy == nullptr || king == nullptr || !king->OnBoard()) continue;
         // Negative cells can push a score below 0; the tables have rows 0..7 only.
         const int m = std::clamp(scores[e] / 32, 0, 7);
-        auto pattern = [&](int k, int count) {
-            return count * (blend.Get(phases, kKakoiAttack, k) + blend.Get(phases, kKakoiAttackScore, m, k));
+        auto pattern = [&](int k, int count) -> V {
+            return count * (R::Phase(blend, phases, kKakoiAttack, k) +
+                            R::Phase(blend, phases, kKakoiAttackScore, m, k));
         };
-        int64_t own = 0;
+        V own = 0;
         switch (enemy->m_nGroupID) {
             case kMino:
                 own += pattern(0, RooksOnFarRows(b, a, 0));
@@ -80,7 +84,8 @@ int64_t CastleAttack(const CBoard& b, const CShogiParamManager& param, const CFo
                 const int n = b.m_pKiki[a][Seen(a, 3, 1)];
                 if (n > 0) {
                     const int i = std::min(n, 6) - 1;
-                    own += blend.Get(phases, kYagura31, i) + blend.Get(phases, kYagura31Score, m, i);
+                    own +=
+                        R::Phase(blend, phases, kYagura31, i) + R::Phase(blend, phases, kYagura31Score, m, i);
                 }
                 break;
             }
@@ -93,9 +98,18 @@ int64_t CastleAttack(const CBoard& b, const CShogiParamManager& param, const CFo
             default:
                 break;
         }
-        sum += a == 0 ? own : -own;
+        if (a == 0) {
+            sum += own;
+        } else {
+            sum -= own;
+        }
     }
     return sum / 128;
 }
+
+template int64_t CastleAttack<int64_t>(const CBoard&, const CShogiParamManager&, const CForm*, const CForm*,
+                                       int, int, const CBlend&);
+template CLinearValue CastleAttack<CLinearValue>(const CBoard&, const CShogiParamManager&, const CForm*,
+                                                 const CForm*, int, int, const CBlend&);
 
 }  // namespace marovan

@@ -17,8 +17,10 @@ struct CBlend;
 int CastleScore(const CForm& form, const CBoard& board, int side);
 
 // 相手玉の囲いに対応した攻め: both sides' attacks against the other's castle, from the forms (either
-// may be null), their castle scores and the blend weights; already blended.
-int64_t CastleAttack(const CBoard& board, const CShogiParamManager& param, const CForm* form0,
-                     const CForm* form1, int score0, int score1, const CBlend& blend);
+// may be null), their castle scores and the blend weights; already blended. For int64_t and for
+// CLinearValue (linearform.h).
+template <class V = int64_t>
+V CastleAttack(const CBoard& board, const CShogiParamManager& param, const CForm* form0, const CForm* form1,
+               int score0, int score1, const CBlend& blend);
 
 }  // namespace marovan

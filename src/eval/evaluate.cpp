@@ -13,6 +13,7 @@
 #include "eval/castle.h"
 #include "eval/evaltpt.h"
 #include "eval/features.h"
+#include "eval/linearform.h"
 #include "eval/openinglookup.h"
 #include "eval/param.h"
 #include "platform/output.h"
@@ -240,16 +241,23 @@ std::string BreakdownText(const CEvalTerms& t, const CBoard& b, const CForm* for
 }
 
 // What the pass over the pieces gathers for the terms that use it.
+template <class V>
 struct CPieceSums {
-    int64_t m_nKpOwn = 0, m_nKpEnemyTurn = 0, m_nKpEnemy = 0, m_nKpAbs = 0;   // T20 before its factors
-    int64_t m_nPlace = 0, m_nAdjacent = 0;                                    // T23, T24
-    int64_t m_nState = 0, m_nOneSide = 0, m_nBishopPos = 0, m_nRookNear = 0;  // T25, T36, T32, T42
-    int m_nGuards[2] = {};                                                    // T46
-    int m_nPawns[2] = {};                                                     // T48: pawns on the board
+    V m_nKpOwn = 0, m_nKpEnemyTurn = 0, m_nKpEnemy = 0, m_nKpAbs = 0;  // T20 before its factors
+    V m_nPlace = 0, m_nAdjacent = 0;                                   // T23, T24
+    V m_nState = 0, m_nOneSide = 0;                                    // T25, T36
+    int64_t m_nBishopPos = 0, m_nRookNear = 0;                         // T32, T42
+    int m_nGuards[2] = {};                                             // T46
+    int m_nPawns[2] = {};                                              // T48: pawns on the board
 };
 
 // One evaluation. The terms are added in their fixed order; the level gates return the sum so far.
+// V is the number type (linearform.h): int64_t adds the score up, CLinearValue also keeps it as a
+// linear form of the parameters.
+template <class V>
 class CEvaluator {
+    using R = CParamRead<V>;
+
 public:
     CEvaluator(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1, bool breakdown,
                std::string* sink, CEvalTerms& terms)
@@ -264,12 +272,23 @@ public:
           m_T(terms) {}
 
     int Run();
+    // The sum Run returned, in the number type: after a level gate the sum so far.
+    const V& Total() const { return m_nSum; }
 
 private:
-    int64_t Blended(Named n) const { return m_Blend.Named(m_Phases, n); }
+    V Blended(Named n) const { return R::Named(m_Blend, m_Phases, n); }
     // f x blend(n) / 128, the shape of most terms.
-    int64_t Weighted(int64_t f, Named n) const { return f * Blended(n) / 128; }
+    V Weighted(int64_t f, Named n) const { return f * Blended(n) / 128; }
     bool Stop(bool gate) const { return gate && !m_bBreakdown; }
+    // A term: its value for the breakdown, the term itself to the sum.
+    void Add(int64_t& shown, const V& term) {
+        shown = ValueOf(term);
+        m_nSum += term;
+    }
+    int Result(int64_t score) {
+        m_nSum = V(score);
+        return static_cast<int>(score);
+    }
 
     void Material();
     void Castle();
@@ -300,88 +319,90 @@ private:
     int m_nSide = 0;
     CKingPlace m_King[2];
     CKingBox m_Box[2];
-    int64_t m_nSum = 0;
+    V m_nSum = 0;
     // KomaIDs of the non-king pieces on the board, gathered once for the terms that visit them all.
     uint8_t m_nPiece[kMaxPieces];
     int m_nPieceNum = 0;
-    CPieceSums m_Sums;
+    CPieceSums<V> m_Sums;
 };
 
 // T1 hand material, T2 board material, T3 the best capture of the side to move.
-void CEvaluator::Material() {
-    int64_t hand = 0;
+template <class V>
+void CEvaluator<V>::Material() {
+    V hand = 0;
     for (int kind = kRook; kind <= kPawn; ++kind) {
         for (int side = 0; side < 2; ++side) {
             const int n = std::min(m_Board.m_nMochigomaNum[side][kind], 18);
-            if (n >= 1) hand += Sign(side) * m_Blend.Get(m_Phases, kMochigomaVal, kind, n - 1);
+            if (n >= 1) hand += Sign(side) * R::Phase(m_Blend, m_Phases, kMochigomaVal, kind, n - 1);
         }
     }
-    m_T.m_nT1 = hand / 128;
+    Add(m_T.m_nT1, hand / 128);
 
-    int64_t board = 0;
+    V board = 0;
     for (int id = 0; id < m_Board.m_nKomaNum; ++id) {
         const CKoma& k = m_Board.m_Koma[id];
         if (!k.OnBoard() || k.m_nKind == kKing) continue;
         m_nPiece[m_nPieceNum++] = static_cast<uint8_t>(id);
-        board += Sign(k.m_nOwner) * m_Pc.Get(kKomaVal, k.m_nKind, k.m_bNari);
+        board += Sign(k.m_nOwner) * R::Pc(m_Pc, kKomaVal, k.m_nKind, k.m_bNari);
     }
-    m_T.m_nT2 = Trunc(board * m_Blend.Opening());
+    Add(m_T.m_nT2, TimesTrunc(board, m_Blend.Opening()));
 
     const int g = BestCapture(m_Board, m_nSide, &m_T.m_nCaptureTarget);
-    m_T.m_nT3 = Weighted(g, KOMA_KOKAN_K);
-    m_nSum += m_T.m_nT1 + m_T.m_nT2 + m_T.m_nT3;
+    Add(m_T.m_nT3, Weighted(g, KOMA_KOKAN_K));
 }
 
 // T4 castle, T5 king defence.
-void CEvaluator::Castle() {
+template <class V>
+void CEvaluator<V>::Castle() {
     for (int side = 0; side < 2; ++side) {
         m_T.m_nCastle[side] = m_pForm[side] != nullptr ? CastleScore(*m_pForm[side], m_Board, side) : 0;
     }
-    if (m_Blend.m_nM < 120) {
-        m_T.m_nT4 = int64_t{m_T.m_nCastle[0] - m_T.m_nCastle[1]} * Blended(KAKOI_K) / 32768;
-    }
+    if (m_Blend.m_nM < 120)
+        Add(m_T.m_nT4, int64_t{m_T.m_nCastle[0] - m_T.m_nCastle[1]} * Blended(KAKOI_K) / 32768);
     std::string detail;
     std::string* d = m_bBreakdown ? &detail : nullptr;
-    m_T.m_nK[0] = KingDefence(m_Board, m_Param, 0, d);
-    m_T.m_nK[1] = KingDefence(m_Board, m_Param, 1, d);
+    const V k0 = KingDefence<V>(m_Board, m_Param, 0, d);
+    const V k1 = KingDefence<V>(m_Board, m_Param, 1, d);
+    m_T.m_nK[0] = ValueOf(k0);
+    m_T.m_nK[1] = ValueOf(k1);
     m_Trace.Write(detail);
-    m_T.m_nT5 = Trunc((m_T.m_nK[0] + m_T.m_nK[1]) * m_Blend.Rising225());
-    m_nSum += m_T.m_nT4 + m_T.m_nT5;
+    Add(m_T.m_nT5, TimesTrunc(k0 + k1, m_Blend.Rising225()));
 }
 
 // T6 promotion threats, T7 capturable king, T8 king box, T9 attack totals round the kings.
-void CEvaluator::KingSafety() {
-    m_T.m_nT6 = PromotionThreats(m_Board) * Blended(NARI_K) / 32768;
+template <class V>
+void CEvaluator<V>::KingSafety() {
+    Add(m_T.m_nT6, PromotionThreats(m_Board) * Blended(NARI_K) / 32768);
     // The side to move could take the king: the bonus is that side's, so its sign follows the side.
-    if (m_Board.Oute(m_nSide) != 0) m_T.m_nT7 = Sign(m_nSide) * kCapturableKing;
+    if (m_Board.Oute(m_nSide) != 0) Add(m_T.m_nT7, V(Sign(m_nSide) * kCapturableKing));
 
     std::string detail;
     std::string* d = m_bBreakdown ? &detail : nullptr;
-    KingBox(m_Board, m_Param, 0, m_Box[0], d);
-    KingBox(m_Board, m_Param, 1, m_Box[1], d);
+    const V b0 = KingBox<V>(m_Board, m_Param, 0, m_Box[0], d);
+    const V b1 = KingBox<V>(m_Board, m_Param, 1, m_Box[1], d);
     m_Trace.Write(detail);
     m_T.m_nB[0] = m_Box[0].m_nValue;
     m_T.m_nB[1] = m_Box[1].m_nValue;
-    m_T.m_nT8 = Trunc((m_T.m_nB[0] + m_T.m_nB[1]) * m_Blend.Rising450());
+    Add(m_T.m_nT8, TimesTrunc(b0 + b1, m_Blend.Rising450()));
 
     const int own0 = std::min(m_Box[0].m_nOwnTotal, 31), opp0 = std::min(m_Box[0].m_nEnemyTotal, 31);
     const int own1 = std::min(m_Box[1].m_nOwnTotal, 31), opp1 = std::min(m_Box[1].m_nEnemyTotal, 31);
-    m_T.m_nT9a = (m_Blend.Get(m_Phases, kKikiSumOwnEnemy, own0, opp0) -
-                  m_Blend.Get(m_Phases, kKikiSumOwnEnemy, own1, opp1)) /
-                 100;
-    m_T.m_nT9b = m_Blend.Get(m_Phases, kKikiSumOwn, own0, own1) / 100;
-    m_T.m_nT9c = m_Blend.Get(m_Phases, kKikiSumEnemy, opp1, opp0) / 100;
-    m_nSum += m_T.m_nT6 + m_T.m_nT7 + m_T.m_nT8 + m_T.m_nT9a + m_T.m_nT9b + m_T.m_nT9c;
+    Add(m_T.m_nT9a, (R::Phase(m_Blend, m_Phases, kKikiSumOwnEnemy, own0, opp0) -
+                     R::Phase(m_Blend, m_Phases, kKikiSumOwnEnemy, own1, opp1)) /
+                        100);
+    Add(m_T.m_nT9b, R::Phase(m_Blend, m_Phases, kKikiSumOwn, own0, own1) / 100);
+    Add(m_T.m_nT9c, R::Phase(m_Blend, m_Phases, kKikiSumEnemy, opp1, opp0) / 100);
 }
 
 // T10, T11 pincers, T12 pawn at the king's head, T13 attack against the enemy castle.
-void CEvaluator::KingDetail() {
+template <class V>
+void CEvaluator<V>::KingDetail() {
     for (int side = 0; side < 2; ++side) {
         m_T.m_nH[side] = m_Box[side].m_bPincer1;
         m_T.m_nG[side] = m_Box[side].m_bPincer2;
     }
-    m_T.m_nT10 = Weighted(m_T.m_nH[0] - m_T.m_nH[1], OU_DIFFENCE_HASAMI1);
-    m_T.m_nT11 = Weighted(m_T.m_nG[0] - m_T.m_nG[1], OU_DIFFENCE_HASAMI2);
+    Add(m_T.m_nT10, Weighted(m_T.m_nH[0] - m_T.m_nH[1], OU_DIFFENCE_HASAMI1));
+    Add(m_T.m_nT11, Weighted(m_T.m_nG[0] - m_T.m_nG[1], OU_DIFFENCE_HASAMI2));
 
     // A pawn (or と) of the king's own side on one of the three squares straight in front of it;
     // other pieces do not stop the look.
@@ -400,37 +421,37 @@ void CEvaluator::KingDetail() {
             }
         }
     }
-    m_T.m_nT12 = Weighted(head[0] - head[1], OU_DIFFENCE_EXIST_FU);
+    Add(m_T.m_nT12, Weighted(head[0] - head[1], OU_DIFFENCE_EXIST_FU));
 
-    m_T.m_nT13 =
-        CastleAttack(m_Board, m_Param, m_pForm[0], m_pForm[1], m_T.m_nCastle[0], m_T.m_nCastle[1], m_Blend);
-    m_nSum += m_T.m_nT10 + m_T.m_nT11 + m_T.m_nT12 + m_T.m_nT13;
+    Add(m_T.m_nT13, CastleAttack<V>(m_Board, m_Param, m_pForm[0], m_pForm[1], m_T.m_nCastle[0],
+                                    m_T.m_nCastle[1], m_Blend));
 }
 
 // T14 hand pawns, T15 hand variety.
-void CEvaluator::Hands() {
+template <class V>
+void CEvaluator<V>::Hands() {
     const auto& hand = m_Board.m_nMochigomaNum;
-    m_T.m_nT14 =
-        m_Blend.Get(m_Phases, kMochigomaFuCount, std::min(hand[0][kPawn], 3), std::min(hand[1][kPawn], 3)) /
-        128;
+    Add(m_T.m_nT14, R::Phase(m_Blend, m_Phases, kMochigomaFuCount, std::min(hand[0][kPawn], 3),
+                             std::min(hand[1][kPawn], 3)) /
+                        128);
 
-    int64_t variety = 0;
+    V variety = 0;
     for (int side = 0; side < 2; ++side) {
         int kinds = 0;
         for (int kind = kRook; kind <= kLance; ++kind) kinds += hand[side][kind] > 0 ? 1 : 0;
         const int pawns = hand[side][kPawn] > 0 ? 1 : 0;
-        variety += Sign(side) * (m_Blend.Get(m_Phases, kMochigomaTypeCount, pawns, kinds) +
-                                 m_Blend.Get(m_Phases, kMochigomaTypeCount, 2, kinds + pawns));
+        variety += Sign(side) * (R::Phase(m_Blend, m_Phases, kMochigomaTypeCount, pawns, kinds) +
+                                 R::Phase(m_Blend, m_Phases, kMochigomaTypeCount, 2, kinds + pawns));
     }
-    m_T.m_nT15 = variety / 128;
-    m_nSum += m_T.m_nT14 + m_T.m_nT15;
+    Add(m_T.m_nT15, variety / 128);
 }
 
 // T16 castle base points, T17 king square per castle group.
-void CEvaluator::Forms() {
+template <class V>
+void CEvaluator<V>::Forms() {
     if (m_Blend.m_nM >= 120) return;
     int base[2] = {};
-    int64_t place = 0;
+    V place = 0;
     for (int side = 0; side < 2; ++side) {
         const CForm* form = m_pForm[side];
         if (form == nullptr) continue;
@@ -443,15 +464,15 @@ void CEvaluator::Forms() {
             continue;
         }
         const int sq = 9 * m_King[side].m_nRow + m_King[side].m_nColumn;
-        place += Sign(side) * m_Blend.Get(m_Phases, kKakoiOuPos, group, sq);
+        place += Sign(side) * R::Phase(m_Blend, m_Phases, kKakoiOuPos, group, sq);
     }
-    m_T.m_nT16 = Weighted(base[0] - base[1], KAKOI_BASE);
-    m_T.m_nT17 = place / 128;
-    m_nSum += m_T.m_nT16 + m_T.m_nT17;
+    Add(m_T.m_nT16, Weighted(base[0] - base[1], KAKOI_BASE));
+    Add(m_T.m_nT17, place / 128);
 }
 
 // T18 opening table.
-void CEvaluator::OpeningTable() {
+template <class V>
+void CEvaluator<V>::OpeningTable() {
     if (m_Blend.m_nM >= 90 || m_Ctx.m_pOpening == nullptr) return;
     int64_t freq[2] = {};
     for (int side = 0; side < 2; ++side) {
@@ -464,14 +485,14 @@ void CEvaluator::OpeningTable() {
         freq[side] = static_cast<int64_t>(std::min(d, 4.0) * 32);
         m_T.m_nO[side] = static_cast<int64_t>(std::min(d * ratio, 30.0) * 256);
     }
-    m_T.m_nT18Score = (m_T.m_nO[0] - m_T.m_nO[1]) * Blended(OPENING_TPT_K) / 32768;
-    m_T.m_nT18Freq = Weighted(freq[0] - freq[1], OPENING_TPT_FREQ);
-    m_nSum += m_T.m_nT18Score + m_T.m_nT18Freq;
+    Add(m_T.m_nT18Score, (m_T.m_nO[0] - m_T.m_nO[1]) * Blended(OPENING_TPT_K) / 32768);
+    Add(m_T.m_nT18Freq, Weighted(freq[0] - freq[1], OPENING_TPT_FREQ));
 }
 
 // T19 check: the replies counted with the complete legal-move generator. The in-check generator of
 // the search keeps only supported interpositions and would call positions mate that are not.
-bool CEvaluator::Check() {
+template <class V>
+bool CEvaluator<V>::Check() {
     if (!m_Board.InCheck()) return true;
     const CCheckReplies r = AnalyseCheck(m_Board);
     if (r.m_nCount == 0) return false;
@@ -480,17 +501,15 @@ bool CEvaluator::Check() {
     const int flag[8] = {1, n == 1, n == 2, n == 3, n == 4, n >= 5, r.m_bCanCapture, r.m_bInterpose};
     static constexpr Named kParam[8] = {OUTE,        OUTE_AVOID1,     OUTE_AVOID2,       OUTE_AVOID3,
                                         OUTE_AVOID4, OUTE_AVOID_MANY, OUTE_KOMA_CAN_GET, OUTE_TOBI_KOMA};
-    for (int i = 0; i < 8; ++i) {
-        m_T.m_nT19[i] = Weighted(Sign(m_nSide) * flag[i], kParam[i]);
-        m_nSum += m_T.m_nT19[i];
-    }
+    for (int i = 0; i < 8; ++i) Add(m_T.m_nT19[i], Weighted(Sign(m_nSide) * flag[i], kParam[i]));
     return true;
 }
 
 // One pass over the pieces on the board for every term that visits them one by one: KP (depth 1),
 // placement and adjacent pairs (2), attack states and the per-kind counts of the later terms (3).
-void CEvaluator::PieceTerms(int depth) {
-    CPieceSums& p = m_Sums;
+template <class V>
+void CEvaluator<V>::PieceTerms(int depth) {
+    CPieceSums<V>& p = m_Sums;
     const CBoard& b = m_Board;
     for (int i = 0; i < m_nPieceNum; ++i) {
         const CKoma& k = b.m_Koma[m_nPiece[i]];
@@ -503,16 +522,16 @@ void CEvaluator::PieceTerms(int depth) {
         // T20 KP.
         const CKingPlace& own = m_King[o];
         const CKingPlace& enemy = m_King[e];
-        p.m_nKpOwn += s * m_Pc.Get(kKpRelOwn, cls, std::abs(col - own.m_nColumn), row - own.m_nRow + 8);
+        p.m_nKpOwn += s * R::Pc(m_Pc, kKpRelOwn, cls, std::abs(col - own.m_nColumn), row - own.m_nRow + 8);
         const int fd = std::abs(8 - col - enemy.m_nColumn), rd = 8 - row - enemy.m_nRow + 8;
-        p.m_nKpEnemyTurn += s * m_Pc.Get(kKpRelEnemy, o == m_nSide ? 0 : 1, cls, fd, rd, attacks);
-        p.m_nKpEnemy += s * m_Pc.Get(kKpRelEnemy, 2, cls, fd, rd, attacks);
+        p.m_nKpEnemyTurn += s * R::Pc(m_Pc, kKpRelEnemy, o == m_nSide ? 0 : 1, cls, fd, rd, attacks);
+        p.m_nKpEnemy += s * R::Pc(m_Pc, kKpRelEnemy, 2, cls, fd, rd, attacks);
         if (own.m_nRow >= 5)
-            p.m_nKpAbs += s * m_Pc.Get(kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
+            p.m_nKpAbs += s * R::Pc(m_Pc, kKpAbsOwn, own.m_nRow - 5, own.m_nColumn, cls, 9 * row + col);
         if (depth < 2) continue;
 
         // T23 placement.
-        p.m_nPlace += s * m_Pc.Get(kKomaPosKiki, cls, 9 * row + col, attacks);
+        p.m_nPlace += s * R::Pc(m_Pc, kKomaPosKiki, cls, 9 * row + col, attacks);
         // T24: each adjacent pair once, from the piece on the smaller square, in both pieces' views.
         for (int n = 0; n < 4; ++n) {
             const uint8_t code = b.m_BoardInfo[sq + kPairStep[n]];
@@ -522,22 +541,22 @@ void CEvaluator::PieceTerms(int depth) {
             const int relX = kPairRelation[o][n], relY = kPairRelation[no ^ 1][n];
             if (no == o) {
                 p.m_nAdjacent +=
-                    s * (m_Pc.Get(kAdjOwn, cls, ncls, relX) + m_Pc.Get(kAdjOwn, ncls, cls, relY));
+                    s * (R::Pc(m_Pc, kAdjOwn, cls, ncls, relX) + R::Pc(m_Pc, kAdjOwn, ncls, cls, relY));
             } else {
-                p.m_nAdjacent += s * (m_Pc.Get(kAdjEnemy, o == m_nSide ? 0 : 1, cls, ncls, relX) -
-                                      m_Pc.Get(kAdjEnemy, no == m_nSide ? 0 : 1, ncls, cls, relY));
+                p.m_nAdjacent += s * (R::Pc(m_Pc, kAdjEnemy, o == m_nSide ? 0 : 1, cls, ncls, relX) -
+                                      R::Pc(m_Pc, kAdjEnemy, no == m_nSide ? 0 : 1, ncls, cls, relY));
             }
         }
         if (depth < 3) continue;
 
         // T25 attack state.
         const int st = AttackState(ownKiki, enemyKiki);
-        p.m_nState += s * (m_Pc.Get(kKikiState, cls, st) + m_Pc.Get(kKikiStateY, cls, st, row));
+        p.m_nState += s * (R::Pc(m_Pc, kKikiState, cls, st) + R::Pc(m_Pc, kKikiStateY, cls, st, row));
         switch (k.m_nKind) {
             case kPawn:  // T48 counts, T36 files without enemy pawns
                 ++p.m_nPawns[o];
                 if (!k.m_bNari && b.m_nFuFile[e][FileColumn(sq)] == 0) {
-                    p.m_nOneSide += s * m_Blend.Get(m_Phases, kFuRankOneSide, row);
+                    p.m_nOneSide += s * R::Phase(m_Blend, m_Phases, kFuRankOneSide, row);
                 }
                 break;
             case kBishop: {  // T32 bishops on edge files and ranks
@@ -564,78 +583,77 @@ void CEvaluator::PieceTerms(int depth) {
 }
 
 // T20 KP: every piece against its own king and against the enemy king.
-void CEvaluator::KingPieceTables() {
+template <class V>
+void CEvaluator<V>::KingPieceTables() {
     PieceTerms(m_bBreakdown || m_Ctx.m_nLevel >= 7 ? 3 : m_Ctx.m_nLevel == 6 ? 2 : 1);
-    const int64_t m = m_Sums.m_nKpOwn, e1 = m_Sums.m_nKpEnemyTurn, e2 = m_Sums.m_nKpEnemy,
-                  a = m_Sums.m_nKpAbs;
     const double mm = m_Blend.m_nM;
-    m_T.m_nKP[0] = Trunc((mm / 450 + 0.6) * m);
-    m_T.m_nKP[1] = Trunc((mm / 300 + 0.2) * e1);
-    m_T.m_nKP[2] = Trunc((mm / 300 + 0.6) * e2);
-    m_T.m_nKP[3] = Trunc((mm / 900 + 0.8) * a);
-    m_T.m_nT20 = m_T.m_nKP[0] + m_T.m_nKP[1] + m_T.m_nKP[2] + m_T.m_nKP[3];
+    const V kp[4] = {
+        TimesTrunc(m_Sums.m_nKpOwn, mm / 450 + 0.6), TimesTrunc(m_Sums.m_nKpEnemyTurn, mm / 300 + 0.2),
+        TimesTrunc(m_Sums.m_nKpEnemy, mm / 300 + 0.6), TimesTrunc(m_Sums.m_nKpAbs, mm / 900 + 0.8)};
+    for (int i = 0; i < 4; ++i) m_T.m_nKP[i] = ValueOf(kp[i]);
+    Add(m_T.m_nT20, kp[0] + kp[1] + kp[2] + kp[3]);
     if (m_bBreakdown) {
         m_Trace.Write(
             Format("KP[%lld] 相対(自駒):%lld 相対(相手駒.手番考慮):%lld 相対(相手駒.手番考慮なし):%lld "
                    "絶対(自駒):%lld\r\n",
                    ll(m_T.m_nT20), ll(m_T.m_nKP[0]), ll(m_T.m_nKP[1]), ll(m_T.m_nKP[2]), ll(m_T.m_nKP[3])));
     }
-    m_nSum += m_T.m_nT20;
 }
 
 // T21 KK: only for kings still at home.
-void CEvaluator::KingKing() {
+template <class V>
+void CEvaluator<V>::KingKing() {
     const CKingPlace& k0 = m_King[0];
     const int row1 = 8 - m_King[1].m_nRow, col1 = 8 - m_King[1].m_nColumn;  // 後手's king, absolute
-    if (k0.m_nRow >= 5 && row1 <= 3) m_T.m_nT21 = m_Pc.Get(kKkAbs, k0.m_nRow - 5, k0.m_nColumn, row1, col1);
-    m_nSum += m_T.m_nT21;
+    if (k0.m_nRow >= 5 && row1 <= 3)
+        Add(m_T.m_nT21, R::Pc(m_Pc, kKkAbs, k0.m_nRow - 5, k0.m_nColumn, row1, col1));
 }
 
 // T22 KPP24: every pair of pieces inside a king's 5 x 5 box, seen from that king.
-void CEvaluator::Kpp24() {
-    m_T.m_nT22 = marovan::Kpp24(m_Pc, m_Board, 0, m_Box[0]) + marovan::Kpp24(m_Pc, m_Board, 1, m_Box[1]);
-    m_nSum += m_T.m_nT22;
+template <class V>
+void CEvaluator<V>::Kpp24() {
+    Add(m_T.m_nT22,
+        marovan::Kpp24<V>(m_Pc, m_Board, 0, m_Box[0]) + marovan::Kpp24<V>(m_Pc, m_Board, 1, m_Box[1]));
 }
 
 // T23 piece placement, T24 adjacent pairs.
-void CEvaluator::Placement() {
-    const int64_t place = m_Sums.m_nPlace, adjacent = m_Sums.m_nAdjacent;
-    m_T.m_nT23 = Trunc(place * m_Blend.Fading());
-    m_T.m_nT24 = Trunc(adjacent * m_Blend.Rising900());
-    m_nSum += m_T.m_nT23 + m_T.m_nT24;
+template <class V>
+void CEvaluator<V>::Placement() {
+    Add(m_T.m_nT23, TimesTrunc(m_Sums.m_nPlace, m_Blend.Fading()));
+    Add(m_T.m_nT24, TimesTrunc(m_Sums.m_nAdjacent, m_Blend.Rising900()));
 }
 
 // T25 .. T48.
-void CEvaluator::Remaining() {
+template <class V>
+void CEvaluator<V>::Remaining() {
     const CBoard& b = m_Board;
     const int stm = m_nSide, turnSign = Sign(stm);
 
-    const int64_t state = m_Sums.m_nState, oneSide = m_Sums.m_nOneSide, bishopPos = m_Sums.m_nBishopPos,
-                  rookNear = m_Sums.m_nRookNear;
+    const int64_t bishopPos = m_Sums.m_nBishopPos, rookNear = m_Sums.m_nRookNear;
     const int* guards = m_Sums.m_nGuards;
     const int* pawnsOnBoard = m_Sums.m_nPawns;
 
     // T25 attack state per piece.
-    m_T.m_nT25 = Trunc(state * m_Blend.Rising450());
+    Add(m_T.m_nT25, TimesTrunc(m_Sums.m_nState, m_Blend.Rising450()));
 
     // T26 pawn-drop files.
     const bool bothKings = m_King[0].m_bOnBoard && m_King[1].m_bOnBoard;
     if (bothKings) {
-        int64_t drop = 0;
+        V drop = 0;
         for (int side = 0; side < 2; ++side) {
             if (b.m_nMochigomaNum[side][kPawn] == 0) continue;
             const int ownCol = FileColumn(m_King[side].m_nSq), enemyCol = FileColumn(m_King[side ^ 1].m_nSq);
             for (int col = 0; col < 9; ++col) {
                 if (b.m_nFuFile[side][col] != 0) continue;
-                drop += Sign(side) * (m_Pc.Get(kFuDropOwnKing, std::abs(col - ownCol)) +
-                                      m_Pc.Get(kFuDropEnemyKing, std::abs(col - enemyCol)));
+                drop += Sign(side) * (R::Pc(m_Pc, kFuDropOwnKing, std::abs(col - ownCol)) +
+                                      R::Pc(m_Pc, kFuDropEnemyKing, std::abs(col - enemyCol)));
             }
         }
-        m_T.m_nT26 = drop;
+        Add(m_T.m_nT26, drop);
     }
 
     // T27 side to move.
-    m_T.m_nT27 = Weighted(turnSign, TEBAN_K);
+    Add(m_T.m_nT27, Weighted(turnSign, TEBAN_K));
 
     // T28 knight-drop check, T29 gold drop at the king's head: threats against the side to move.
     const int enemy = stm ^ 1;
@@ -644,7 +662,7 @@ void CEvaluator::Remaining() {
         for (int dir = 8; dir <= 9; ++dir) {
             const int sq = king.m_nSq + DirOffset(dir, stm);
             if (b.m_Board[sq] == kEmpty && b.m_pKiki[enemy][sq] >= b.m_pKiki[stm][sq]) {
-                m_T.m_nT28 = Weighted(turnSign, KEIMA_OUTE);
+                Add(m_T.m_nT28, Weighted(turnSign, KEIMA_OUTE));
                 break;
             }
         }
@@ -652,41 +670,41 @@ void CEvaluator::Remaining() {
     if (king.m_bOnBoard && b.m_nMochigomaNum[enemy][kGold] > 0 && king.m_nRow == 8) {
         const int sq = king.m_nSq + DirOffset(1, stm);
         if (b.m_pKiki[enemy][sq] > 0 && b.m_pKiki[stm][sq] == 1)
-            m_T.m_nT29 = Weighted(turnSign, GYOKUTOU_KIN_OUTE);
+            Add(m_T.m_nT29, Weighted(turnSign, GYOKUTOU_KIN_OUTE));
     }
 
     // T30 lance in hand against no pawn in hand.
     const auto& hand = b.m_nMochigomaNum;
     const int lance = (hand[0][kPawn] == 0 && hand[1][kLance] > 0 ? 1 : 0) -
                       (hand[1][kPawn] == 0 && hand[0][kLance] > 0 ? 1 : 0);
-    m_T.m_nT30 = Weighted(lance, FU_KIRE_KYOSHA);
+    Add(m_T.m_nT30, Weighted(lance, FU_KIRE_KYOSHA));
 
     // T31 rooks.
     CRookFeatures rook;
     RookFeatures(b, rook);
-    m_T.m_nT31[0] =
+    Add(m_T.m_nT31[0],
         (rook.m_nForward * Blended(HISHA_FREE_FORW) + rook.m_nSideways * Blended(HISHA_FREE_HORZ) +
          rook.m_nBackward * Blended(HISHA_FREE_BACK)) /
-        128;
-    m_T.m_nT31[1] = Weighted(rook.m_nImmobile, HISHA_CANT_MOVE);
-    m_T.m_nT31[2] = Weighted(rook.m_nOneSideRyu, ONE_SIDE_RYU);
+            128);
+    Add(m_T.m_nT31[1], Weighted(rook.m_nImmobile, HISHA_CANT_MOVE));
+    Add(m_T.m_nT31[2], Weighted(rook.m_nOneSideRyu, ONE_SIDE_RYU));
 
     // T32 bishop position, T33 bishops.
-    m_T.m_nT32 = Weighted(bishopPos, KAKU_POS);
+    Add(m_T.m_nT32, Weighted(bishopPos, KAKU_POS));
     CBishopFeatures bishop;
     BishopFeatures(b, bishop);
-    m_T.m_nT33[0] =
-        (bishop.m_nForward * Blended(KAKU_FREE_FORW) + bishop.m_nBackward * Blended(KAKU_FREE_BACK)) / 128;
-    m_T.m_nT33[1] = Weighted(bishop.m_nImmobile, KAKU_CANT_MOVE);
-    m_T.m_nT33[2] = Weighted(bishop.m_nOneSideUma, ONE_SIDE_UMA);
-    m_T.m_nT33[3] = Weighted(bishop.m_nHead, KAKU_HEAD_DIFFENCE);
+    Add(m_T.m_nT33[0],
+        (bishop.m_nForward * Blended(KAKU_FREE_FORW) + bishop.m_nBackward * Blended(KAKU_FREE_BACK)) / 128);
+    Add(m_T.m_nT33[1], Weighted(bishop.m_nImmobile, KAKU_CANT_MOVE));
+    Add(m_T.m_nT33[2], Weighted(bishop.m_nOneSideUma, ONE_SIDE_UMA));
+    Add(m_T.m_nT33[3], Weighted(bishop.m_nHead, KAKU_HEAD_DIFFENCE));
 
     // T34 lance freedom, T35 pawn ranks, T36 files without enemy pawns, T37 silvers, T38 lance pin.
-    m_T.m_nT34 = Weighted(LanceFreedom(b), KYOSHA_FREE_K);
-    m_T.m_nT35 = Trunc(PawnRanks(b, m_Param) * m_Blend.Fading());
-    m_T.m_nT36 = oneSide / 128;
-    m_T.m_nT37 = Silvers(b, m_Param);
-    m_T.m_nT38 = Weighted(LancePin(b), KYOSHA_PIN_K);
+    Add(m_T.m_nT34, Weighted(LanceFreedom(b), KYOSHA_FREE_K));
+    Add(m_T.m_nT35, TimesTrunc(PawnRanks<V>(b, m_Param), m_Blend.Fading()));
+    Add(m_T.m_nT36, m_Sums.m_nOneSide / 128);
+    Add(m_T.m_nT37, Silvers<V>(b, m_Param));
+    Add(m_T.m_nT38, Weighted(LancePin(b), KYOSHA_PIN_K));
 
     // T39 .. T41 the kings on enemy lines.
     CKingLines lines;
@@ -696,51 +714,48 @@ void CEvaluator::Remaining() {
         m_T.m_nLines[1][side] = lines.m_nRook[side];
         m_T.m_nLines[2][side] = lines.m_nLance[side];
     }
-    m_T.m_nT39 = Weighted(lines.m_nBishop[0] - lines.m_nBishop[1], OU_KAKU_SUJI_K);
-    m_T.m_nT40 = Weighted(lines.m_nRook[0] - lines.m_nRook[1], OU_HISHA_SUJI_K);
-    m_T.m_nT41 = Weighted(lines.m_nLance[0] - lines.m_nLance[1], OU_KYOSHA_SUJI_K);
+    Add(m_T.m_nT39, Weighted(lines.m_nBishop[0] - lines.m_nBishop[1], OU_KAKU_SUJI_K));
+    Add(m_T.m_nT40, Weighted(lines.m_nRook[0] - lines.m_nRook[1], OU_HISHA_SUJI_K));
+    Add(m_T.m_nT41, Weighted(lines.m_nLance[0] - lines.m_nLance[1], OU_KYOSHA_SUJI_K));
 
     // T42 rook near its own king: only before the endgame.
     if (b.m_eStage == Stage::kJoban || b.m_eStage == Stage::kChuuban)
-        m_T.m_nT42 = Weighted(rookNear, OU_HISHA_KYORI_K);
+        Add(m_T.m_nT42, Weighted(rookNear, OU_HISHA_KYORI_K));
 
     // T43 golds and silvers outside the king, T44 entering king, T45 pawn drop on the king's file.
-    m_T.m_nT43 = Weighted(GoldSilverOutside(b), OU_KIN_GIN_K);
+    Add(m_T.m_nT43, Weighted(GoldSilverOutside(b), OU_KIN_GIN_K));
     CEnteringKing entering;
-    EnteringKing(b, m_Param, m_Blend, static_cast<int>(m_T.m_nK[0]), static_cast<int>(m_T.m_nK[1]), entering);
-    m_T.m_nT44[0] = entering.m_nValue;
-    m_T.m_nT44[1] = entering.m_nRankBonus;
-    m_T.m_nT44[2] = entering.m_nRankTable;
+    // The buckets follow the signs of the king-defence values as they are now.
+    const CEnteringKingTerms<V> enteringTerms = EnteringKing<V>(
+        b, m_Param, m_Blend, static_cast<int>(m_T.m_nK[0]), static_cast<int>(m_T.m_nK[1]), entering);
+    Add(m_T.m_nT44[0], enteringTerms.m_Value);
+    Add(m_T.m_nT44[1], enteringTerms.m_RankBonus);
+    Add(m_T.m_nT44[2], enteringTerms.m_RankTable);
     m_T.m_nEntering[0] = entering.m_nSente;
     m_T.m_nEntering[1] = entering.m_nGote;
     m_T.m_nEntering[2] = entering.m_nHard;
     m_T.m_nEntering[3] = entering.m_nSoft;
     PawnDropOnKingFile(b, m_T.m_nU);
-    m_T.m_nT45 = Weighted(m_T.m_nU[0] - m_T.m_nU[1], OU_SUJI_UCHI_FU);
+    Add(m_T.m_nT45, Weighted(m_T.m_nU[0] - m_T.m_nU[1], OU_SUJI_UCHI_FU));
 
     // T46 defending golds and silvers.
     if (bothKings) {
-        m_T.m_nT46 =
-            (m_Blend.Get(m_Phases, kKinGinSum, guards[0]) - m_Blend.Get(m_Phases, kKinGinSum, guards[1])) /
-            128;
+        Add(m_T.m_nT46, (R::Phase(m_Blend, m_Phases, kKinGinSum, guards[0]) -
+                         R::Phase(m_Blend, m_Phases, kKinGinSum, guards[1])) /
+                            128);
     }
 
     // T47 knights, T48 pawn shortage.
-    m_T.m_nT47 = Knights(b, m_Param, m_Blend);
+    Add(m_T.m_nT47, Knights<V>(b, m_Param, m_Blend));
     if (hand[0][kPawn] > 0 || hand[1][kPawn] > 0) {
         const int f = (hand[0][kPawn] == 0 && pawnsOnBoard[0] < pawnsOnBoard[1] ? 1 : 0) -
                       (hand[1][kPawn] == 0 && pawnsOnBoard[1] < pawnsOnBoard[0] ? 1 : 0);
-        m_T.m_nT48 = Weighted(f, FU_KIRE);
+        Add(m_T.m_nT48, Weighted(f, FU_KIRE));
     }
-
-    m_nSum += m_T.m_nT25 + m_T.m_nT26 + m_T.m_nT27 + m_T.m_nT28 + m_T.m_nT29 + m_T.m_nT30 + m_T.m_nT31[0] +
-              m_T.m_nT31[1] + m_T.m_nT31[2] + m_T.m_nT32 + m_T.m_nT33[0] + m_T.m_nT33[1] + m_T.m_nT33[2] +
-              m_T.m_nT33[3] + m_T.m_nT34 + m_T.m_nT35 + m_T.m_nT36 + m_T.m_nT37 + m_T.m_nT38 + m_T.m_nT39 +
-              m_T.m_nT40 + m_T.m_nT41 + m_T.m_nT42 + m_T.m_nT43 + m_T.m_nT44[0] + m_T.m_nT44[1] +
-              m_T.m_nT44[2] + m_T.m_nT45 + m_T.m_nT46 + m_T.m_nT47 + m_T.m_nT48;
 }
 
-int CEvaluator::Run() {
+template <class V>
+int CEvaluator<V>::Run() {
     CEvalTPT* cache = m_Ctx.m_pCache != nullptr && m_Ctx.m_pCache->IsReady() ? m_Ctx.m_pCache : nullptr;
     const CCacheKey key = CCacheKey::Of(m_Board);
     if (cache != nullptr && !m_bBreakdown) {
@@ -758,31 +773,33 @@ int CEvaluator::Run() {
     m_King[1] = KingPlace(m_Board, 1);
 
     Material();
-    if (Stop(level <= 1)) return static_cast<int>(m_nSum);
+    if (Stop(level <= 1)) return static_cast<int>(ValueOf(m_nSum));
     Castle();
-    if (Stop(level < 4)) return static_cast<int>(m_nSum);
+    if (Stop(level < 4)) return static_cast<int>(ValueOf(m_nSum));
     KingSafety();
-    if (Stop(level == 4)) return static_cast<int>(m_nSum);
+    if (Stop(level == 4)) return static_cast<int>(ValueOf(m_nSum));
     KingDetail();
     Hands();
     Forms();
     OpeningTable();
-    if (!Check()) return m_nSide == 0 ? -kEvalMate : kEvalMate;
+    if (!Check()) return Result(m_nSide == 0 ? -kEvalMate : kEvalMate);
     KingPieceTables();
-    if (Stop(level == 5)) return static_cast<int>(m_nSum);
+    if (Stop(level == 5)) return static_cast<int>(ValueOf(m_nSum));
     KingKing();
     Kpp24();
     Placement();
-    if (Stop(level == 6)) return static_cast<int>(m_nSum);
+    if (Stop(level == 6)) return static_cast<int>(ValueOf(m_nSum));
     Remaining();
 
-    m_T.m_nTotal = m_nSum;
+    const int64_t total = ValueOf(m_nSum);
+    m_T.m_nTotal = total;
     int score;
-    if (m_nSum < -kEvalLimit || m_nSum > kEvalLimit) {
-        OutputError(Format("[ERR] 評価値がオーバーフローした! %lld\r\n", ll(m_nSum)));
-        score = m_nSum < 0 ? -kEvalLimit : kEvalLimit;
+    if (total < -kEvalLimit || total > kEvalLimit) {
+        OutputError(Format("[ERR] 評価値がオーバーフローした! %lld\r\n", ll(total)));
+        // Clamped, the score no longer moves with the parameters.
+        score = Result(total < 0 ? -kEvalLimit : kEvalLimit);
     } else {
-        score = static_cast<int>(m_nSum);
+        score = static_cast<int>(total);
     }
     m_T.m_nScore = score;
     if (m_bBreakdown) m_Trace.Write(BreakdownText(m_T, m_Board, m_pForm[0], m_pForm[1]));
@@ -792,7 +809,8 @@ int CEvaluator::Run() {
 
 }  // namespace
 
-int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box) {
+template <class V>
+V Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box) {
     const CKingPlace king = KingPlace(board, side);
     if (!king.m_bOnBoard) return 0;
     int cls[CKingBox::kMaxPieces], rank[CKingBox::kMaxPieces], file[CKingBox::kMaxPieces];
@@ -809,7 +827,7 @@ int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, cons
         enemy[n] = k.m_nOwner != side;
         ++n;
     }
-    int64_t sum = 0;
+    V sum = 0;
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             // The larger class first; on equal classes the later one in the list.
@@ -821,22 +839,37 @@ int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, cons
                 firstFile = -firstFile;
                 secondFile = -secondFile;
             }
-            sum += pc.Get(kKpp24, cls[second] + (enemy[second] ? 13 : 0), rank[second] + 2, secondFile,
-                          enemy[first] ? 1 : 0, cls[first], rank[first] + 2, firstFile + 2);
+            sum += CParamRead<V>::Pc(pc, kKpp24, cls[second] + (enemy[second] ? 13 : 0), rank[second] + 2,
+                                     secondFile, enemy[first] ? 1 : 0, cls[first], rank[first] + 2,
+                                     firstFile + 2);
         }
     }
     return Sign(side) * sum;
 }
 
+template int64_t Kpp24<int64_t>(const CShogiParamPosition&, const CBoard&, int, const CKingBox&);
+template CLinearValue Kpp24<CLinearValue>(const CShogiParamPosition&, const CBoard&, int, const CKingBox&);
+
 int Evaluate(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1, bool breakdown) {
     CEvalTerms terms;
-    return CEvaluator(ctx, board, form0, form1, breakdown, nullptr, terms).Run();
+    return CEvaluator<int64_t>(ctx, board, form0, form1, breakdown, nullptr, terms).Run();
 }
 
 int EvaluateBreakdown(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1,
                       std::string& text, CEvalTerms* terms) {
     CEvalTerms local;
-    return CEvaluator(ctx, board, form0, form1, true, &text, terms != nullptr ? *terms : local).Run();
+    return CEvaluator<int64_t>(ctx, board, form0, form1, true, &text, terms != nullptr ? *terms : local)
+        .Run();
+}
+
+CLinearValue EvaluateLinear(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1) {
+    CEvalContext full = ctx;
+    full.m_pCache = nullptr;
+    full.m_nLevel = kEvalLevelFull;
+    CEvalTerms terms;
+    CEvaluator<CLinearValue> evaluator(full, board, form0, form1, false, nullptr, terms);
+    evaluator.Run();
+    return evaluator.Total();
 }
 
 double MateThreat(const CShogiParamManager& param, const CBoard& board, int attacker) {

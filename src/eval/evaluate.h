@@ -9,6 +9,7 @@ namespace marovan {
 
 class CBoard;
 class CEvalTPT;
+class CLinearValue;
 class CShogiParamManager;
 class IOpeningTable;
 struct CForm;
@@ -73,9 +74,16 @@ int Evaluate(const CEvalContext& ctx, CBoard& board, const CForm* form0, const C
 int EvaluateBreakdown(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1,
                       std::string& text, CEvalTerms* terms = nullptr);
 
+// The score at the full level without the cache, as a linear form of the parameters (linearform.h):
+// its value is what Evaluate returns, its terms every parameter the score read, times its coefficient.
+// The switches that hang on parameters (the entering-king buckets chosen by the king-defence signs,
+// the clamp) are taken at the current values; a clamped score or a mate is a constant.
+CLinearValue EvaluateLinear(const CEvalContext& ctx, CBoard& board, const CForm* form0, const CForm* form1);
+
 // KPP24 of one king: every pair of the pieces in its 5 x 5 box, measured from the king in its own
-// view, signed by the king's side.
-int64_t Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box);
+// view, signed by the king's side. For int64_t and CLinearValue.
+template <class V = int64_t>
+V Kpp24(const CShogiParamPosition& pc, const CBoard& board, int side, const CKingBox& box);
 
 // How likely `attacker` is to have a mate against the other side soon: its hand against the
 // defender's hand and king safety. Used to decide whether a node deserves a mate search.

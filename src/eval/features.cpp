@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "board/board.h"
+#include "eval/linearform.h"
 #include "eval/param.h"
 #include "platform/strformat.h"
 
@@ -234,7 +235,9 @@ int StepToward(int from, int to, bool diagonal) {
 
 }  // namespace
 
-int KingDefence(const CBoard& b, const CShogiParamManager& param, int side, std::string* detail) {
+template <class V>
+V KingDefence(const CBoard& b, const CShogiParamManager& param, int side, std::string* detail) {
+    using R = CParamRead<V>;
     const int king = KingSquare(b, side);
     if (king < 0) return 0;
     const CShogiParamPosition& pc = param.Position();
@@ -286,51 +289,56 @@ int KingDefence(const CBoard& b, const CShogiParamManager& param, int side, std:
     const int a = moreEmpty ? 0 : equalEmpty ? 1 : 2;
     const bool trapped = candidates == attacked;
 
-    const int wallEntry = s * (pc.Get(kOuWall, std::min(walls, 5)) +
-                               (innerFile ? pc.Get(kOuSafeEmptyInner, std::min(innerSafe, 5)) : 0) +
-                               pc.Get(kOuSafeEmptyOuter, std::min(outerSafe, 5)));
-    const int openEntry = s * pc.Get(kOuOpen, corner, open);
-    int attackedEntry = 0, noEscapeEntry = 0, losingEntry = 0, sideEntry = 0;
+    V wallEntry =
+        R::Pc(pc, kOuWall, std::min(walls, 5)) + R::Pc(pc, kOuSafeEmptyOuter, std::min(outerSafe, 5));
+    if (innerFile) wallEntry += R::Pc(pc, kOuSafeEmptyInner, std::min(innerSafe, 5));
+    wallEntry *= s;
+    const V openEntry = s * R::Pc(pc, kOuOpen, corner, open);
+    V attackedEntry = 0, noEscapeEntry = 0, losingEntry = 0, sideEntry = 0;
     if (attacked > 0) {
         const int n = std::min(attacked, 5);
         attackedEntry =
-            s * (pc.Get(kOuAttackedEmptyTurn, t, h, a, n - 1) + pc.Get(kOuAttackedEmpty, h, a, n - 1));
+            s * (R::Pc(pc, kOuAttackedEmptyTurn, t, h, a, n - 1) + R::Pc(pc, kOuAttackedEmpty, h, a, n - 1));
     }
     if (candidates > 0 && trapped)
-        noEscapeEntry = s * (pc.Get(kOuNoEscapeTurn, t, h, a) + pc.Get(kOuNoEscape, h, a));
+        noEscapeEntry = s * (R::Pc(pc, kOuNoEscapeTurn, t, h, a) + R::Pc(pc, kOuNoEscape, h, a));
     if (losing > 0) {
         const int n = std::min(losing, 5), row = trapped ? 0 : 1;
-        losingEntry += s * (pc.Get(kOuKikiCountTurn, t, row, n - 1) + pc.Get(kOuKikiCount, row, n - 1));
+        losingEntry += s * (R::Pc(pc, kOuKikiCountTurn, t, row, n - 1) + R::Pc(pc, kOuKikiCount, row, n - 1));
     }
     if (equal > 0) {
         const int n = std::min(equal, 5);
-        losingEntry += s * (pc.Get(kOuKikiCountTurn, t, 2, n - 1) + pc.Get(kOuKikiCount, 2, n - 1));
+        losingEntry += s * (R::Pc(pc, kOuKikiCountTurn, t, 2, n - 1) + R::Pc(pc, kOuKikiCount, 2, n - 1));
     }
     const int ownColumn = OwnColumn(side, king);
-    if (leftBlocked) sideEntry += s * pc.Get(kOuSideLeft, ownColumn);
-    if (rightBlocked) sideEntry += s * pc.Get(kOuSideRight, ownColumn);
-    const int patternEntry = s * pc.Get(kOuKikiPattern, pattern);
+    if (leftBlocked) sideEntry += s * R::Pc(pc, kOuSideLeft, ownColumn);
+    if (rightBlocked) sideEntry += s * R::Pc(pc, kOuSideRight, ownColumn);
+    const V patternEntry = s * R::Pc(pc, kOuKikiPattern, pattern);
 
-    const int total =
+    const V total =
         wallEntry + openEntry + attackedEntry + noEscapeEntry + losingEntry + sideEntry + patternEntry;
     if (detail != nullptr) {
+        const auto v = [](const V& x) { return static_cast<int>(ValueOf(x)); };
         detail->append(std::string("玉守評価 ") + SideText(side) +
                        Format("[%d] 玉開放度:%d(%d) 玉周:%d 相手利き空:%d 移動できない空:%d 利き負け:%d "
                               "玉が左右に動けない:%d 玉8近傍の相手の利きパターン:%d(IDX:%d)\r\n",
-                              total, openEntry, open, wallEntry, attackedEntry, noEscapeEntry, losingEntry,
-                              sideEntry, patternEntry, pattern));
+                              v(total), v(openEntry), open, v(wallEntry), v(attackedEntry), v(noEscapeEntry),
+                              v(losingEntry), v(sideEntry), v(patternEntry), pattern));
     }
     return total;
 }
 
-void KingBox(const CBoard& b, const CShogiParamManager& param, int side, CKingBox& box, std::string* detail) {
+template <class V>
+V KingBox(const CBoard& b, const CShogiParamManager& param, int side, CKingBox& box, std::string* detail) {
+    using R = CParamRead<V>;
     box = CKingBox{};
     const int king = KingSquare(b, side);
-    if (king < 0) return;
+    if (king < 0) return 0;
     const CShogiParamPosition& pc = param.Position();
     const int enemy = side ^ 1, s = Sign(side), t = side != b.m_nSide ? 1 : 0;
     const int fwd = Forward(side);
-    int own = 0, opp = 0, state = 0, ownTotal = 0, oppTotal = 0;
+    V own = 0, opp = 0, state = 0;
+    int ownTotal = 0, oppTotal = 0;
     bool left = false, right = false, strongLeft = false, strongRight = false;
     // Rows front to back and columns from the owner's left, both in the owner's view.
     const int colStep = side == 0 ? 1 : -1;
@@ -343,15 +351,16 @@ void KingBox(const CBoard& b, const CShogiParamManager& param, int side, CKingBo
             if (!IsEmpty(b, sq) && CodeKind(b.m_BoardInfo[sq]) != kKing &&
                 box.m_nPieceNum < CKingBox::kMaxPieces)
                 box.m_nPieces[box.m_nPieceNum++] = b.m_Board[sq];
-            own += s * pc.Get(kBoxOwnKiki, std::min(w, 5), k, x);
-            opp += s * pc.Get(kBoxEnemyKiki, std::min(e, 5), k, x);
+            own += s * R::Pc(pc, kBoxOwnKiki, std::min(w, 5), k, x);
+            opp += s * R::Pc(pc, kBoxEnemyKiki, std::min(e, 5), k, x);
             if (e > 0) {
                 const int hstate = e + 1 < w ? 0 : e < w ? 1 : e == w ? 2 : 3;
                 const int behind = sq - fwd;
                 const int pawn =
                     Holds(b, behind, side) && b.m_BoardInfo[behind] == PieceCode(side, 0, kPawn) ? 1 : 0;
                 const int j = 4 * (2 * t + pawn) + hstate;
-                state += s * (pc.Get(kBoxKikiState, j, k, x) + pc.Get(kBoxKikiStateFu, pawn, hstate, k, x));
+                state +=
+                    s * (R::Pc(pc, kBoxKikiState, j, k, x) + R::Pc(pc, kBoxKikiStateFu, pawn, hstate, k, x));
                 const bool file9Side = FileColumn(sq) < FileColumn(king);
                 if (FileColumn(sq) != FileColumn(king)) {
                     (file9Side ? left : right) = true;
@@ -362,7 +371,8 @@ void KingBox(const CBoard& b, const CShogiParamManager& param, int side, CKingBo
             oppTotal += e;
         }
     }
-    box.m_nValue = own + opp + state;
+    const V value = own + opp + state;
+    box.m_nValue = static_cast<int>(ValueOf(value));
     box.m_nOwnTotal = std::min(ownTotal, 31);
     box.m_nEnemyTotal = std::min(oppTotal, 31);
     box.m_bPincer1 = left && right ? 1 : 0;
@@ -370,12 +380,14 @@ void KingBox(const CBoard& b, const CShogiParamManager& param, int side, CKingBo
     if (detail != nullptr) {
         detail->append(std::string("玉の守り(24近傍) ") + SideText(side) +
                        Format("[%d] 自分の利き:%d 相手の利き:%d 相手の利きがある場合の利き状態:%d \r\n",
-                              box.m_nValue, own, opp, state));
+                              box.m_nValue, static_cast<int>(ValueOf(own)), static_cast<int>(ValueOf(opp)),
+                              static_cast<int>(ValueOf(state))));
     }
+    return value;
 }
 
 int KingDefenceOwnView(const CBoard& board, const CShogiParamManager& param, int side) {
-    return Sign(side) * KingDefence(board, param, side, nullptr);
+    return Sign(side) * static_cast<int>(KingDefence(board, param, side, nullptr));
 }
 
 int KingBoxOwnView(const CBoard& board, const CShogiParamManager& param, int side) {
@@ -459,9 +471,11 @@ int LanceFreedom(const CBoard& b) {
     return value;
 }
 
-int PawnRanks(const CBoard& b, const CShogiParamManager& param) {
+template <class V>
+V PawnRanks(const CBoard& b, const CShogiParamManager& param) {
+    using R = CParamRead<V>;
     const CShogiParamPosition& pc = param.Position();
-    int value = 0;
+    V value = 0;
     ForKind(b, kPawn, [&](int id) {
         const CKoma& k = b.m_Koma[id];
         if (k.m_bNari) return;
@@ -470,14 +484,16 @@ int PawnRanks(const CBoard& b, const CShogiParamManager& param) {
         const int c = IsEmpty(b, sq + fwd) && (IsEmpty(b, sq + 2 * fwd) || OffBoard(b, sq + 2 * fwd)) ? 1 : 0;
         const int column = FileColumn(sq);
         const int fileClass = column == 4 ? 1 : column == 0 || column == 8 ? 0 : 2;
-        value += Sign(side) * pc.Get(kFuKurai, 2 * d + c, fileClass, OwnRow(side, sq));
+        value += Sign(side) * R::Pc(pc, kFuKurai, 2 * d + c, fileClass, OwnRow(side, sq));
     });
     return value;
 }
 
-int Silvers(const CBoard& b, const CShogiParamManager& param) {
+template <class V>
+V Silvers(const CBoard& b, const CShogiParamManager& param) {
+    using R = CParamRead<V>;
     const CShogiParamPosition& pc = param.Position();
-    int value = 0;
+    V value = 0;
     ForKind(b, kSilver, [&](int id) {
         const CKoma& k = b.m_Koma[id];
         if (k.m_bNari) return;
@@ -489,7 +505,7 @@ int Silvers(const CBoard& b, const CShogiParamManager& param) {
         const int front = winning(0) || winning(1) || winning(2) ? 1 : 0;
         const int back = winning(5) || winning(7) ? 1 : 0;
         const int row = std::max(OwnRow(side, sq), 2);
-        value += Sign(side) * (pc.Get(kGinAdvance, front, row) + pc.Get(kGinRetreat, back, row));
+        value += Sign(side) * (R::Pc(pc, kGinAdvance, front, row) + R::Pc(pc, kGinRetreat, back, row));
     });
     return value;
 }
@@ -568,9 +584,12 @@ int GoldSilverOutside(const CBoard& b) {
     return value;
 }
 
-void EnteringKing(const CBoard& b, const CShogiParamManager& param, const CBlend& blend, int defence0,
-                  int defence1, CEnteringKing& out) {
+template <class V>
+CEnteringKingTerms<V> EnteringKing(const CBoard& b, const CShogiParamManager& param, const CBlend& blend,
+                                   int defence0, int defence1, CEnteringKing& out) {
+    using R = CParamRead<V>;
     out = CEnteringKing{};
+    CEnteringKingTerms<V> terms;
     static constexpr int kPlacement[9] = {16, 16, 16, 12, 8, 5, 3, 2, 1};
     static constexpr int kKingFactor[9] = {16, 16, 16, 12, 9, 6, 4, 3, 2};
     static constexpr int kKingY[9] = {20, 19, 17, 13, 10, 8, 6, 5, 4};
@@ -599,12 +618,16 @@ void EnteringKing(const CBoard& b, const CShogiParamManager& param, const CBlend
         (defence1 < 1 ? out.m_nHard : out.m_nSoft) -= v[1];
         out.m_nSente = v[0];
         out.m_nGote = v[1];
-        out.m_nValue = (out.m_nSoft * blend.Named(phases, NYUGYOKU_DEF_SOFT) +
-                        out.m_nHard * blend.Named(phases, NYUGYOKU_DEF_HARD)) /
-                       32768;
-        out.m_nRankBonus = (kKingY[row[0]] - kKingY[row[1]]) * blend.Named(phases, NYUGYOKU_OU_Y) / 128;
+        terms.m_Value = (out.m_nSoft * R::Named(blend, phases, NYUGYOKU_DEF_SOFT) +
+                         out.m_nHard * R::Named(blend, phases, NYUGYOKU_DEF_HARD)) /
+                        32768;
+        terms.m_RankBonus = (kKingY[row[0]] - kKingY[row[1]]) * R::Named(blend, phases, NYUGYOKU_OU_Y) / 128;
     }
-    out.m_nRankTable = (blend.Get(phases, kOuY, row[0]) - blend.Get(phases, kOuY, row[1])) / 128;
+    terms.m_RankTable = (R::Phase(blend, phases, kOuY, row[0]) - R::Phase(blend, phases, kOuY, row[1])) / 128;
+    out.m_nValue = ValueOf(terms.m_Value);
+    out.m_nRankBonus = ValueOf(terms.m_RankBonus);
+    out.m_nRankTable = ValueOf(terms.m_RankTable);
+    return terms;
 }
 
 void PawnDropOnKingFile(const CBoard& b, int u[2]) {
@@ -622,9 +645,11 @@ void PawnDropOnKingFile(const CBoard& b, int u[2]) {
     }
 }
 
-int64_t Knights(const CBoard& b, const CShogiParamManager& param, const CBlend& blend) {
+template <class V>
+V Knights(const CBoard& b, const CShogiParamManager& param, const CBlend& blend) {
+    using R = CParamRead<V>;
     const auto& phases = param.Phases();
-    int64_t table = 0;
+    V table = 0;
     int stuck = 0;
     ForKind(b, kKnight, [&](int id) {
         const CKoma& k = b.m_Koma[id];
@@ -637,17 +662,30 @@ int64_t Knights(const CBoard& b, const CShogiParamManager& param, const CBlend& 
             if (Holds(b, sq, enemy)) {
                 const uint8_t code = b.m_BoardInfo[sq];
                 const int row = (side == b.m_nSide ? 0 : 2) + (b.m_pKiki[enemy][sq] > 0 ? 1 : 0);
-                table +=
-                    s * blend.Get(phases, kKeimaTarget, row, kTargetClass[CodeNari(code)][CodeKind(code)]);
+                table += s * R::Phase(blend, phases, kKeimaTarget, row,
+                                      kTargetClass[CodeNari(code)][CodeKind(code)]);
             }
             if (Target(b, sq, side) && b.m_pKiki[enemy][sq] < b.m_pKiki[side][sq]) canJump = true;
         }
         if (!canJump) {
-            table += s * blend.Get(phases, kKeimaCantJump, OwnRow(side, k.m_nPos));
+            table += s * R::Phase(blend, phases, kKeimaCantJump, OwnRow(side, k.m_nPos));
             stuck += s;
         }
     });
-    return (table + stuck * blend.Named(phases, KEIMA_NOT_MOVABLE)) / 128;
+    return (table + stuck * R::Named(blend, phases, KEIMA_NOT_MOVABLE)) / 128;
 }
+
+// The features that read parameters, for the score and for its linear form.
+#define MAROVAN_FEATURES_FOR(V)                                                                             \
+    template V KingDefence<V>(const CBoard&, const CShogiParamManager&, int, std::string*);                 \
+    template V KingBox<V>(const CBoard&, const CShogiParamManager&, int, CKingBox&, std::string*);          \
+    template V PawnRanks<V>(const CBoard&, const CShogiParamManager&);                                      \
+    template V Silvers<V>(const CBoard&, const CShogiParamManager&);                                        \
+    template CEnteringKingTerms<V> EnteringKing<V>(const CBoard&, const CShogiParamManager&, const CBlend&, \
+                                                   int, int, CEnteringKing&);                               \
+    template V Knights<V>(const CBoard&, const CShogiParamManager&, const CBlend&);
+MAROVAN_FEATURES_FOR(int64_t)
+MAROVAN_FEATURES_FOR(CLinearValue)
+#undef MAROVAN_FEATURES_FOR
 
 }  // namespace marovan

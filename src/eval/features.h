@@ -5,6 +5,9 @@
 // king and the pawn drop on the enemy king's file. Each is read from the board and, unless it says
 // otherwise, is from 先手's point of view: a 後手 contribution enters negated. A feature that reads a
 // king reads it only when it is on the board.
+//
+// The features that read parameters come for two number types (linearform.h): int64_t, the value,
+// and CLinearValue, the value with its linear form in the parameters.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +20,8 @@ class CShogiParamManager;
 
 // 玉の守り: the eight squares round `side`'s king. Positive is good for 先手, so a good 後手 king
 // gives a negative value; 0 without a king. With `detail` the breakdown line is appended to it.
-int KingDefence(const CBoard& board, const CShogiParamManager& param, int side, std::string* detail);
+template <class V = int64_t>
+V KingDefence(const CBoard& board, const CShogiParamManager& param, int side, std::string* detail);
 
 // 玉の守り 玉周り24近傍: the 5 x 5 box round one king and what the evaluation reads from it.
 struct CKingBox {
@@ -31,8 +35,9 @@ struct CKingBox {
     int m_nPieceNum = 0;
     uint8_t m_nPieces[kMaxPieces] = {};  // KomaIDs of the non-king pieces in the box, in scan order
 };
-void KingBox(const CBoard& board, const CShogiParamManager& param, int side, CKingBox& box,
-             std::string* detail);
+// Fills the box and returns its value (m_nValue as V).
+template <class V = int64_t>
+V KingBox(const CBoard& board, const CShogiParamManager& param, int side, CKingBox& box, std::string* detail);
 
 // The two king values from `side`'s own view, larger when its king is safer: what the node analysis
 // and the mate-threat estimate read.
@@ -65,9 +70,11 @@ void BishopFeatures(const CBoard& board, CBishopFeatures& out);
 // 香車の自由度.
 int LanceFreedom(const CBoard& board);
 // 歩の位取り, from the position set's pawn-rank table.
-int PawnRanks(const CBoard& board, const CShogiParamManager& param);
+template <class V = int64_t>
+V PawnRanks(const CBoard& board, const CShogiParamManager& param);
 // 銀の働き, from the position set's silver tables.
-int Silvers(const CBoard& board, const CShogiParamManager& param);
+template <class V = int64_t>
+V Silvers(const CBoard& board, const CShogiParamManager& param);
 // 香車でピン.
 int LancePin(const CBoard& board);
 
@@ -93,14 +100,24 @@ struct CEnteringKing {
     int64_t m_nHard = 0;
     int64_t m_nSoft = 0;
 };
-// `defence0` and `defence1` are the two king-defence values (KingDefence of each side).
-void EnteringKing(const CBoard& board, const CShogiParamManager& param, const CBlend& blend, int defence0,
-                  int defence1, CEnteringKing& out);
+// The three terms in the number type of the caller; `out` gets their values.
+template <class V>
+struct CEnteringKingTerms {
+    V m_Value = 0;
+    V m_RankBonus = 0;
+    V m_RankTable = 0;
+};
+// `defence0` and `defence1` are the two king-defence values (KingDefence of each side): their signs
+// choose the buckets.
+template <class V = int64_t>
+CEnteringKingTerms<V> EnteringKing(const CBoard& board, const CShogiParamManager& param, const CBlend& blend,
+                                   int defence0, int defence1, CEnteringKing& out);
 
 // 相手玉の筋に歩打: u per side (index = the side that drops), before the evaluation weights u0 - u1.
 void PawnDropOnKingFile(const CBoard& board, int u[2]);
 
 // 桂馬評価, already blended.
-int64_t Knights(const CBoard& board, const CShogiParamManager& param, const CBlend& blend);
+template <class V = int64_t>
+V Knights(const CBoard& board, const CShogiParamManager& param, const CBlend& blend);
 
 }  // namespace marovan

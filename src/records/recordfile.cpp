@@ -123,9 +123,14 @@ bool ReadRecordFile(const std::filesystem::path& path, CGameRecord& rec, std::st
     }
     std::string bytes;
     if (!ReadFileBytes(path, kTextFileLimit, bytes, error)) return false;
+    return ReadRecordBytes(bytes, *kind, rec, error, name);
+}
+
+bool ReadRecordBytes(std::string_view bytes, const RecordFileKind& kind, CGameRecord& rec, std::string* error,
+                     std::string_view name) {
     std::string text;
-    if (!DecodeRecordBytes(bytes, *kind, text, error, name)) return false;
-    if (!ReadRecordText(text, kind->m_nFormat, rec)) {
+    if (!DecodeRecordBytes(bytes, kind, text, error, name)) return false;
+    if (!ReadRecordText(text, kind.m_nFormat, rec)) {
         if (error) *error = "読み込みに失敗しました。ファイル内容に問題があります。";
         return false;
     }

@@ -34,6 +34,10 @@ bool ReadRecordText(std::string_view utf8, RecordFormat format, CGameRecord& rec
 // Writes the record as UTF-8 text of the given format (KI2 with comments).
 std::string WriteRecordText(const CGameRecord& rec, RecordFormat format);
 
+// The bytes of a record file of the given kind: decoded and read. False with a message in *error.
+bool ReadRecordBytes(std::string_view bytes, const RecordFileKind& kind, CGameRecord& rec, std::string* error,
+                     std::string_view name = "");
+
 // Whole files, format and encoding from the name. Failures give false and a message in *error.
 bool ReadRecordFile(const std::filesystem::path& path, CGameRecord& rec, std::string* error = nullptr);
 bool WriteRecordFile(const std::filesystem::path& path, const CGameRecord& rec, std::string* error = nullptr);

@@ -24,6 +24,7 @@ constexpr FuzzTarget kTargets[] = {
     {"openingdb", &FuzzOpeningDb},
     {"mimeapps", &FuzzMimeapps},
     {"problems", &FuzzProblems},
+    {"learn-data", &FuzzLearnData},
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ void FuzzBookTree(std::string_view bytes);
 void FuzzOpeningDb(std::string_view bytes);
 void FuzzMimeapps(std::string_view bytes);
 void FuzzProblems(std::string_view bytes);
+void FuzzLearnData(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);

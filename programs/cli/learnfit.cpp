@@ -1,0 +1,117 @@
+// marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening FILE] [--lambda L]
+//                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]
+#include "app/learnfit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "cli/learncommands.h"
+#include "eval/formlist.h"
+#include "eval/openingtable.h"
+#include "eval/param.h"
+#include "platform/datafolder.h"
+#include "platform/infowindow.h"
+
+namespace marovan::cli {
+
+namespace {
+
+bool ReadDouble(const std::string& text, double low, double high, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= low && v <= high)) return false;
+    out = v;
+    return true;
+}
+
+int FitUsage() {
+    std::fputs(
+        "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening "
+        "FILE]\n"
+        "                             [--lambda L] [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
+        "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
+        "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
+        "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses\n"
+        "         them, and the opening position table (default: OpeningDB.dat there; none: none)\n",
+        stderr);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int LearnFit(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
+            TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||
+            TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
+            TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
+            TakeValue(args, i, "--seed", seed))
+            continue;
+        if (args[i].starts_with("--")) return FitUsage();
+        files.push_back(args[i]);
+    }
+    CFitOptions o;
+    int seedValue = static_cast<int>(o.m_nSeed);
+    if (files.size() != 3 || (!lambda.empty() && !ReadDouble(lambda, 0, 1, o.m_fLambda)) ||
+        (!rho.empty() && !ReadDouble(rho, 0, 1e6, o.m_fRho)) ||
+        (!rate.empty() && !ReadDouble(rate, 1e-6, 1e4, o.m_fRate)) ||
+        (!epochs.empty() && !ReadInt(epochs, 0, 10000, o.m_nEpochs)) ||
+        (!batch.empty() && !ReadInt(batch, 1, 1 << 20, o.m_nBatch)) ||
+        (!seed.empty() && !ReadInt(seed, 0, 1 << 30, seedValue)))
+        return FitUsage();
+    o.m_nSeed = static_cast<uint32_t>(seedValue);
+
+    auto forms = std::make_unique<CFormList>();
+    const bool withForms = formFile != "none";
+    if (withForms &&
+        !forms->Load(formFile.empty() ? DataFolder() / "Form.dat" : std::filesystem::path(formFile)))
+        return kExitRefused;
+    // The opening position table weighs T18 only when the engine has one: by default the data folder's.
+    auto opening = std::make_unique<COpeningTable>();
+    const std::filesystem::path openingPath =
+        openingFile.empty() ? DataFolder() / COpeningTable::kFileName : std::filesystem::path(openingFile);
+    if (openingFile != "none" && std::filesystem::exists(openingPath)) {
+        if (!opening->Init() || !opening->Load(openingPath)) return kExitRefused;
+        o.m_pOpening = opening.get();
+    }
+    std::vector<CFitSample> samples;
+    std::string error;
+    if (!LoadFitSamples(files[0], files[1], o.m_nValidationEvery, withForms ? forms.get() : nullptr, samples,
+                        error)) {
+        std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
+        return kExitRefused;
+    }
+    CShogiParamManager params(paramDir.empty() ? DataFolder() : std::filesystem::path(paramDir));
+    if (!params.Load()) return kExitRefused;
+    const CShogiParamManager start = params;
+    const CFitReport r = RunFit(samples, params, o);
+    const std::filesystem::path out = files[2];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    CShogiParamManager written(out);
+    for (int set = 0; set < 4; ++set) {
+        std::copy(params.Values(set).begin(), params.Values(set).end(), written.Values(set).begin());
+        if (!written.SaveParam(set, CShogiParamManager::kSetNames[set])) return kExitRefused;
+    }
+    // The files as the engine will read them, scored by the evaluation itself.
+    CShogiParamManager reread(out);
+    if (!reread.Load()) return kExitRefused;
+    const double before = EvaluatedLoss(samples, start, r.m_fScale, r.m_fTeacherScale, o);
+    const double after = EvaluatedLoss(samples, reread, r.m_fScale, r.m_fTeacherScale, o);
+    std::printf("positions %d train, %d validation; s %.1f, s_t %.1f; parameters read %d, clamped %d\n",
+                r.m_nTrain, r.m_nValidation, r.m_fScale, r.m_fTeacherScale, r.m_nTouched, r.m_nClamped);
+    for (size_t e = 0; e < r.m_TrainLoss.size(); ++e)
+        std::printf("epoch %zu: train %.6f validation %.6f\n", e + 1, r.m_TrainLoss[e],
+                    r.m_ValidationLoss[e]);
+    std::printf("kept the values of epoch %d\n", r.m_nBestEpoch);
+    std::printf("validation loss through Evaluate: start %.6f, written files %.6f\n", before, after);
+    return kExitOk;
+}
+
+}  // namespace marovan::cli

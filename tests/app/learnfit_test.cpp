@@ -1,0 +1,121 @@
+#include "app/learnfit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "board/progress.h"
+#include "eval/evaluate.h"
+#include "eval/param.h"
+#include "eval/paramdefaults.h"
+#include "platform/infowindow.h"
+#include "records/record_fixture.h"
+#include "records/recordfile.h"
+
+namespace marovan {
+namespace {
+
+double Sigmoid(double x) { return 1 / (1 + std::exp(-x)); }
+
+TEST(LearnFitTest, TheLogisticScaleOfSyntheticResultsIsFound) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> score(-2000, 2000);
+    std::uniform_real_distribution<double> coin(0, 1);
+    std::vector<double> x, r;
+    for (int i = 0; i < 20000; ++i) {
+        x.push_back(score(rng));
+        r.push_back(coin(rng) < Sigmoid(x.back() / 400) ? 1.0 : 0.0);
+    }
+    EXPECT_NEAR(FitLogisticScale(x, r), 400, 40);
+}
+
+TEST(LearnFitTest, TiedPairsAreTheMirroredCellsOfTheAbsoluteSideTables) {
+    using namespace param;
+    const auto pairs = AntisymmetricPairs();
+    // Per phase set: 4 x 4 hand pawns and two 32 x 32 tables, each pair once with the diagonal; KK's
+    // 1296 cells, 36 of them (kings on mirrored squares) their own mirror.
+    EXPECT_EQ(pairs.size(), 3u * (10 + 2 * 528) + (1296u - 36) / 2 + 36);
+    for (const auto& [a, b] : pairs) {
+        EXPECT_LE(a, b);
+        EXPECT_LT(b, FitParamCount());
+    }
+}
+
+// Positions of the corpus's even games, with the teacher the true parameters and the fit starting from
+// pieces worth half as much: the fit must move the values back toward the truth.
+TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher) {
+    auto truth = std::make_unique<CShogiParamManager>("");
+    MakeDefaultParams(*truth);
+    auto start = std::make_unique<CShogiParamManager>(*truth);
+    for (int kind = 1; kind < 8; ++kind) {
+        for (int nari = 0; nari < 2; ++nari) {
+            int16_t& v = start->Position().At(param::kKomaVal, kind, nari);
+            v = static_cast<int16_t>(v / 2);
+        }
+    }
+    CEvalContext ctx;
+    ctx.m_pParam = truth.get();
+    std::vector<CFitSample> samples;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> coin(0, 1);
+    auto rec = NewGameRecord();
+    int game = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir())) {
+        rec->Clear();
+        if (!ReadRecordFile(entry.path(), *rec) || rec->m_nStartIdx != 0) continue;
+        ++game;
+        auto board = std::make_unique<CBoard>(rec->m_StartBoard);
+        for (const CSST& m : rec->m_Moves) {
+            if (!m.IsOrdinary() || board->Move(m) != 0 || samples.size() >= 3000) break;
+            board->CommitMoves();
+            CalcProgress(*board);
+            CFitSample s;
+            s.m_Packed = PackPosition(*board);
+            s.m_nTesuu = board->m_nTesuu;
+            s.m_fTeacher = Evaluate(ctx, *board, nullptr, nullptr, false);
+            s.m_fResult = coin(rng) < Sigmoid(s.m_fTeacher / 600) ? 1.0 : 0.0;
+            s.m_bValidation = game % 5 == 0;
+            samples.push_back(s);
+        }
+    }
+    ASSERT_GT(samples.size(), 2000u);
+    CFitOptions o;
+    o.m_fLambda = 1;
+    o.m_nEpochs = 4;
+    o.m_nBatch = 256;
+    o.m_fRate = 1;
+    COutputCapture quiet;
+    auto fitted = std::make_unique<CShogiParamManager>(*start);
+    const CFitReport r = RunFit(samples, *fitted, o);
+    const double before = EvaluatedLoss(samples, *start, r.m_fScale, r.m_fTeacherScale, o);
+    const double after = EvaluatedLoss(samples, *fitted, r.m_fScale, r.m_fTeacherScale, o);
+    EXPECT_LT(after, before);
+    // The kept epoch is the one the validation games liked best.
+    ASSERT_GE(r.m_nBestEpoch, 1);
+    EXPECT_EQ(r.m_ValidationLoss[r.m_nBestEpoch - 1],
+              *std::min_element(r.m_ValidationLoss.begin(), r.m_ValidationLoss.end()));
+    const auto value = [](const CShogiParamManager& p) {
+        return p.Position().Get(param::kKomaVal, kRook, 0);
+    };
+    EXPECT_GT(value(*fitted), value(*start));
+    // The tied tables stay antisymmetric.
+    for (int set = 0; set < 3; ++set) {
+        for (int a = 0; a < 4; ++a) {
+            for (int b = 0; b < 4; ++b)
+                EXPECT_EQ(fitted->Phase(set).Get(param::kMochigomaFuCount, a, b),
+                          -fitted->Phase(set).Get(param::kMochigomaFuCount, b, a));
+        }
+    }
+    // The same data and seed give the same values.
+    auto again = std::make_unique<CShogiParamManager>(*start);
+    RunFit(samples, *again, o);
+    for (int set = 0; set < 4; ++set)
+        EXPECT_TRUE(
+            std::equal(again->Values(set).begin(), again->Values(set).end(), fitted->Values(set).begin()));
+}
+
+}  // namespace
+}  // namespace marovan
