@@ -201,6 +201,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // The side windows belong to no parent; they go with the main window.
     if (m_pOutput) m_pOutput->hide();
     if (m_pGraph) m_pGraph->hide();
+    for (QWidget* window : m_SideWindows) window->hide();
     event->accept();
 }
 

@@ -17,7 +17,9 @@
 #include "board/notation.h"
 #include "eval/param.h"
 #include "gui/boardview.h"
+#include "gui/dlgchat.h"
 #include "gui/dlgnewgame.h"
+#include "gui/dlgtreeview.h"
 #include "gui/evalgraph.h"
 #include "gui/komaoto.h"
 #include "gui/mainframe.h"
@@ -86,7 +88,10 @@ protected:
         m_Doc.m_Cond.m_nLevel[1] = 1;
         m_Doc.m_Cond.m_bUseBook = false;
         m_Doc.m_Cond.m_bRandom = false;  // the same game on every run
-        m_pWindow = std::make_unique<CAnsweringWindow>(*m_pFrame, *m_pGraph, *m_pOutput, m_Sound);
+        m_pChat = std::make_unique<CDlgChat>([] { return false; }, [](const std::string&) { return false; });
+        m_pTree = std::make_unique<DlgTreeView>();
+        m_pWindow =
+            std::make_unique<CAnsweringWindow>(*m_pFrame, *m_pGraph, *m_pOutput, m_Sound, *m_pChat, *m_pTree);
         m_pView =
             std::make_unique<CMarovanView>(m_Doc, CViewServices{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine,
                                                                 m_Links, m_pSettings.get(), m_dir / "KIF"});
@@ -132,6 +137,8 @@ protected:
     std::unique_ptr<CThinkDriverEngine> m_pEngine;
     CNoLinks m_Links;
     CMarovanDoc m_Doc;
+    std::unique_ptr<CDlgChat> m_pChat;
+    std::unique_ptr<DlgTreeView> m_pTree;
     std::unique_ptr<CAnsweringWindow> m_pWindow;
     std::unique_ptr<CMarovanView> m_pView;
 };
