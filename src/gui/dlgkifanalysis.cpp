@@ -11,9 +11,10 @@
 
 namespace marovan {
 
-CDlgKifAnalysis::CDlgKifAnalysis(CKifAnalysisForm& form, QWidget* parent)
+CDlgKifAnalysis::CDlgKifAnalysis(CKifAnalysisForm& form, std::function<void()> changed, QWidget* parent)
     : QDialog(parent),
       m_Form(form),
+      m_Changed(std::move(changed)),
       m_pLevel(new QComboBox),
       m_pFromCurrent(new QCheckBox(QString::fromUtf8("現在の局面からスタート"))),
       m_pStart(new QPushButton(QString::fromUtf8("棋譜解析開始"))),
@@ -44,7 +45,10 @@ CDlgKifAnalysis::CDlgKifAnalysis(CKifAnalysisForm& form, QWidget* parent)
     });
     connect(m_pStop, &QPushButton::clicked, this, [this] { m_Form.Stop(); });
     connect(m_pClose, &QPushButton::clicked, this, &QWidget::close);
-    m_Form.SetChangedHandler([this] { Refresh(); });
+    m_Form.SetChangedHandler([this] {
+        Refresh();
+        if (m_Changed) m_Changed();
+    });
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QString::fromUtf8("レベル")), 0, 0);

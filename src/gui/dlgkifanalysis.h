@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 
 namespace marovan {
 
@@ -15,7 +16,8 @@ class CKifAnalysisForm;
 class CDlgKifAnalysis : public QDialog {
     Q_OBJECT
 public:
-    CDlgKifAnalysis(CKifAnalysisForm& form, QWidget* parent = nullptr);
+    // `changed` (may be empty) follows every change of the form: the main window's commands depend on it.
+    CDlgKifAnalysis(CKifAnalysisForm& form, std::function<void()> changed, QWidget* parent = nullptr);
     ~CDlgKifAnalysis() override;
     // Shows it centred on the main window.
     void ShowCentredOn(const QRect& mainFrame);
@@ -27,6 +29,7 @@ private:
     void Refresh();
 
     CKifAnalysisForm& m_Form;
+    std::function<void()> m_Changed;
     QComboBox* m_pLevel;
     QCheckBox* m_pFromCurrent;
     QPushButton* m_pStart;

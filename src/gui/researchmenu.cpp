@@ -68,7 +68,8 @@ bool CResearchMenu::Handles(int id) const { return Listed(kCommands, id) || List
 bool CResearchMenu::IsEnabled(int id) const {
     if (Listed(kLaterToolDialogs, id) || Busy()) return false;
     // The analysis dialog stays reachable while it runs; everything else waits for its end.
-    return id == kKifAnalysis || !m_Parts.doc.m_bAnalysing;
+    const bool analysing = m_Parts.doc.m_bAnalysing || (m_pAnalysis && m_pAnalysis->Form().Running());
+    return id == kKifAnalysis || !analysing;
 }
 
 void CResearchMenu::Run(int id) {
@@ -178,7 +179,8 @@ void CResearchMenu::ShowAnalysisDialog() {
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         });
-        m_pAnalysisDialog = new CDlgKifAnalysis(m_pAnalysis->Form(), m_pFrame);
+        IGameUi& ui = m_Parts.services.ui;
+        m_pAnalysisDialog = new CDlgKifAnalysis(m_pAnalysis->Form(), [&ui] { ui.Redraw(); }, m_pFrame);
         m_pAnalysisDialog->setObjectName("kifAnalysis");
     }
     m_pAnalysisDialog->ShowCentredOn(m_pFrame->frameGeometry());

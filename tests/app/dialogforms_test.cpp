@@ -261,6 +261,7 @@ TEST_F(KeptPasswordTest, TheDialogsPasswordGoesToTheSecretStoreAndNeverToTheFile
         form.m_UserName = "me";
         form.m_Password = "typed-in-new-game";
         form.m_bKeepPassword = true;
+        form.m_bExtMode = false;
         ASSERT_EQ(form.Check(), "");
         form.Values().WriteTo(settings);
         ASSERT_TRUE(settings.WriteNetwork());

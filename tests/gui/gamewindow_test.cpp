@@ -36,6 +36,7 @@
 #include "gui/qtuiqueue.h"
 #include "gui/researchmenu.h"
 #include "platform/infowindow.h"
+#include "search/search.h"
 #include "search/searchbooks.h"
 #include "search/searchthread.h"
 #include "support/temp_folder.h"
@@ -316,10 +317,12 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
 TEST_F(GameWindowTest, TurningThePositionStartsARecordFromIt) {
     UseResearch();
     LoadRecord(kShortRecord);
+    m_pFrame->Action(32780)->trigger();  // 最後に進む
+    ASSERT_EQ(m_Doc.Board().m_nSide, 1);
     m_pFrame->Action(32841)->trigger();  // 局面の回転
     EXPECT_EQ(m_Doc.MoveCount(), 0);
     EXPECT_EQ(m_Doc.StartBoard().m_nHash, m_Doc.Board().m_nHash);
-    EXPECT_EQ(m_Doc.Board().m_nSide, 0);  // after three moves White was to move; turned, Black is
+    EXPECT_EQ(m_Doc.Board().m_nSide, 0);  // turned, the move goes to the other side
     EXPECT_EQ(View().MoveList()->count(), 1);
 }
 
@@ -342,7 +345,8 @@ TEST_F(GameWindowTest, TheAnalysisDialogNotesEveryMoveAndEndsWithTheClosingLine)
     EXPECT_TRUE(m_pFrame->Action(32824)->isEnabled());
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return std::find(m_messages.begin(), m_messages.end(), "棋譜解析が終了しました") != m_messages.end();
+            const auto& messages = m_pWindow->m_messages;
+            return std::find(messages.begin(), messages.end(), "棋譜解析が終了しました") != messages.end();
         },
         120000));
     for (int ply = 1; ply <= 3; ++ply) {
