@@ -128,14 +128,14 @@ protected:
         return done();
     }
     CBoardView& View() { return *m_pFrame->View(); }
-    // The 研究, 定跡 and デバッグ commands over this engine, its (empty) books and the temporary folder.
-    void UseResearch() {
+    // The 研究, 定跡 and デバッグ commands over this engine, its (empty) books and a data folder.
+    void UseResearch(const fs::path& dataDir) {
         CBook* books = m_pThread->Search().m_Books;
         InitBooks(books, 1);
         const CViewServices services{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, m_Links, m_pSettings.get(),
                                      m_dir / "KIF"};
         m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
-            *m_pView, CResearchParts{m_Doc, services, books, m_dir, m_pParams.get(), m_pTree.get()},
+            *m_pView, CResearchParts{m_Doc, services, books, dataDir, m_pParams.get(), m_pTree.get()},
             m_pFrame.get()));
     }
     void LoadRecord(const std::string& kif) {
@@ -281,7 +281,7 @@ constexpr const char* kShortRecord =
     "   3 ２六歩(27)   ( 0:00/00:00:00)\r\n";
 
 TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
-    UseResearch();
+    UseResearch(m_dir);
     struct Case {
         int id;
         const char* text;
@@ -315,7 +315,7 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
 }
 
 TEST_F(GameWindowTest, TurningThePositionStartsARecordFromIt) {
-    UseResearch();
+    UseResearch(m_dir);
     LoadRecord(kShortRecord);
     m_pFrame->Action(32780)->trigger();  // 最後に進む
     ASSERT_EQ(m_Doc.Board().m_nSide, 1);
@@ -326,8 +326,26 @@ TEST_F(GameWindowTest, TurningThePositionStartsARecordFromIt) {
     EXPECT_EQ(View().MoveList()->count(), 1);
 }
 
+// 定跡の登録 reads the record folders beside the data on a thread of its own; until it ends no command
+// may take the engine or the books.
+TEST_F(GameWindowTest, BookRegistrationRunsBesideTheWindowAndTheNewBookIsShown) {
+    fs::create_directories(m_dir / "Data");
+    fs::create_directories(m_dir / "BOOK00_1");
+    test::WriteBytes(m_dir / "BOOK00_1" / "game.kif", kShortRecord);
+    UseResearch(m_dir / "Data");
+    COutputCapture output;
+    m_pFrame->Action(32806)->trigger();  // 定跡の登録
+    EXPECT_FALSE(m_pFrame->Action(32815)->isEnabled());
+    EXPECT_FALSE(m_pFrame->Action(32797)->isEnabled());  // 新規対局開始
+    ASSERT_TRUE(PumpUntil([&] { return m_pFrame->Action(32815)->isEnabled(); }, 60000));
+    EXPECT_TRUE(output.Contains("定跡の登録が終了しました")) << output.Text();
+    EXPECT_TRUE(fs::exists(m_dir / "Data" / "Book00_.dat"));
+    m_pFrame->Action(32815)->trigger();  // 定跡表示 of the start position
+    EXPECT_TRUE(output.Contains("■■■定跡あり")) << output.Text();
+}
+
 TEST_F(GameWindowTest, TheAnalysisDialogNotesEveryMoveAndEndsWithTheClosingLine) {
-    UseResearch();
+    UseResearch(m_dir);
     LoadRecord(kShortRecord);
     m_pFrame->Action(32824)->trigger();  // 棋譜解析
     auto* dialog = m_pFrame->findChild<CDlgKifAnalysis*>("kifAnalysis");
@@ -363,7 +381,7 @@ TEST_F(GameWindowTest, TheAnalysisDialogNotesEveryMoveAndEndsWithTheClosingLine)
 }
 
 TEST_F(GameWindowTest, TheSearchBoardDialogGivesTheEngineTheShownPositionAndDepth) {
-    UseResearch();
+    UseResearch(m_dir);
     std::string refusal;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<CDlgSearchBoard*>(QApplication::activeModalWidget());
