@@ -63,7 +63,12 @@ QRect ScreenArea() {
 
 CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound,
                          CDlgChat& chat, DlgTreeView& tree)
-    : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound), m_Chat(chat),
+    : m_Frame(frame),
+      m_View(*frame.View()),
+      m_Graph(graph),
+      m_Output(output),
+      m_Sound(sound),
+      m_Chat(chat),
       m_Tree(tree) {
     m_Tree.SetPathHandler([this](const std::vector<std::string>& path) {
         if (!m_pLogic || Busy()) return;

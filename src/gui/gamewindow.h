@@ -25,8 +25,8 @@ class CResearchMenu;
 class CGameWindow : public IGameUi, public ICommandTarget, public IBoardViewInput {
 public:
     // The chat and search-tree windows belong to the application, which makes them at start-up.
-    CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound, CDlgChat& chat,
-                DlgTreeView& tree);
+    CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound,
+                CDlgChat& chat, DlgTreeView& tree);
     ~CGameWindow() override;
     // The view calls back during its construction; everything is shown once it is attached.
     void Attach(CMarovanView* view);

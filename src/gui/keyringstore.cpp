@@ -1,10 +1,11 @@
 #include "gui/keyringstore.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QObject>
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
-#include <qt6keychain/keychain.h>
 
 #include "platform/output.h"
 
@@ -77,7 +78,8 @@ bool CKeyringSecretStore::Run(Op op, std::string_view key, std::string& secret) 
                 state->m_eError = done->error();
                 state->m_ErrorText = done->errorString().toStdString();
                 if (op == Op::Read && done->error() == QKeychain::NoError) {
-                    state->m_Secret = static_cast<QKeychain::ReadPasswordJob*>(done)->textData().toStdString();
+                    state->m_Secret =
+                        static_cast<QKeychain::ReadPasswordJob*>(done)->textData().toStdString();
                 }
                 state->m_bDone = true;
                 state->m_Done.notify_all();

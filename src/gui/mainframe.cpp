@@ -129,7 +129,8 @@ void CMainFrame::SetTarget(ICommandTarget* target) {
 
 bool CMainFrame::IsLocal(int id) const {
     return id == cmd::kOutputWindow || id == cmd::kEvalGraph || id == cmd::kSetting || id == cmd::kAbout ||
-           id == cmd::kExit || id == cmd::kHomePage || id == cmd::kDiaryPage || (id == cmd::kRotate && !m_pTarget);
+           id == cmd::kExit || id == cmd::kHomePage || id == cmd::kDiaryPage ||
+           (id == cmd::kRotate && !m_pTarget);
 }
 
 void CMainFrame::UpdateCommands() {

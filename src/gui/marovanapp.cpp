@@ -41,10 +41,9 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
 
     m_pGraph = std::make_unique<CDlgEvalGraph>(m_pSettings.get());
     Made("graph window");
-    m_pChat = std::make_unique<CDlgChat>([this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
-                                         [this](const std::string& line) {
-                                             return m_pLogic && m_pLogic->SendChatLine(line);
-                                         });
+    m_pChat = std::make_unique<CDlgChat>(
+        [this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
+        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); });
     Made("chat window");
 
     m_pDoc = std::make_unique<CMarovanDoc>();
@@ -55,15 +54,17 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pFrame->AddSideWindow(m_pTree.get());
     m_pFrame->AddSideWindow(m_pChat.get());
     m_pSound = std::make_unique<CKomaoto>(dataDir);
-    m_pWindow = std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound, *m_pChat, *m_pTree);
+    m_pWindow =
+        std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound, *m_pChat, *m_pTree);
     m_pWindow->SetDebug(m_pSettings->m_bDebug);
-    const CViewServices services{*m_pWindow,   m_Queue, m_Scheduler, *m_pEngine, m_Links, m_pSettings.get(),
-                                 SeriesRecordFolder()};
+    const CViewServices services{*m_pWindow, m_Queue,           m_Scheduler,         *m_pEngine,
+                                 m_Links,    m_pSettings.get(), SeriesRecordFolder()};
     m_pLogic = std::make_unique<CMarovanView>(*m_pDoc, services);
-    m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
-        *m_pLogic,
-        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books, dataDir, m_pParams.get(), m_pTree.get()},
-        m_pFrame.get()));
+    m_pWindow->SetResearch(
+        std::make_unique<CResearchMenu>(*m_pLogic,
+                                        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books,
+                                                       dataDir, m_pParams.get(), m_pTree.get()},
+                                        m_pFrame.get()));
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
 }

@@ -30,11 +30,10 @@ constexpr int kSearchBoard = 32795, kBoardInfo = 32785, kBoardValue = 32801, kBl
               kCandidatesByScore = 32819, kMovesByDepth = 32816, kMovesByPhase = 32825, kRotate = 32841,
               kMirror = 32817, kSideToMove = 32849;
 
-constexpr int kCommands[] = {kBookDisplay, kKifAnalysis,  kZaBench,      kBookReload,       kBookSave,
-                             kBookRegister, kBookClear,   kSearchBoard,  kBoardInfo,        kBoardValue,
-                             kBlackKiki,    kWhiteKiki,   kParams,       kParamsToo,        kCandidates,
-                             kCandidatesByScore, kMovesByDepth, kMovesByPhase, kRotate, kMirror,
-                             kSideToMove};
+constexpr int kCommands[] = {
+    kBookDisplay, kKifAnalysis,       kZaBench,      kBookReload,   kBookSave,  kBookRegister, kBookClear,
+    kSearchBoard, kBoardInfo,         kBoardValue,   kBlackKiki,    kWhiteKiki, kParams,       kParamsToo,
+    kCandidates,  kCandidatesByScore, kMovesByDepth, kMovesByPhase, kRotate,    kMirror,       kSideToMove};
 
 template <size_t N>
 bool Listed(const int (&ids)[N], int id) {
@@ -47,8 +46,12 @@ CResearchMenu::CResearchMenu(CMarovanView& view, const CResearchParts& parts, QW
     : m_View(view), m_Parts(parts), m_Books(parts.books), m_pFrame(mainFrame) {
     if (m_Parts.tree) {
         IGameEngine& engine = m_Parts.services.engine;
-        m_Parts.tree->SetItemSource([&engine](const std::vector<std::string>& path) { return engine.TreeItems(path); },
-                                    [&engine] { return engine.IsThinking(); });
+        // The tables are read only while no search writes them.
+        m_Parts.tree->SetItemSource(
+            [this, &engine](const std::vector<std::string>& path) {
+                return Busy() || engine.IsThinking() ? std::vector<CTreeItem>{} : engine.TreeItems(path);
+            },
+            [&engine] { return engine.IsThinking(); });
     }
 }
 
@@ -180,7 +183,8 @@ void CResearchMenu::ShowAnalysisDialog() {
                 .count();
         });
         IGameUi& ui = m_Parts.services.ui;
-        m_pAnalysisDialog = new CDlgKifAnalysis(m_pAnalysis->Form(), [&ui] { ui.Redraw(); }, m_pFrame);
+        m_pAnalysisDialog = new CDlgKifAnalysis(
+            m_pAnalysis->Form(), [&ui] { ui.Redraw(); }, m_pFrame);
         m_pAnalysisDialog->setObjectName("kifAnalysis");
     }
     m_pAnalysisDialog->ShowCentredOn(m_pFrame->frameGeometry());
@@ -225,7 +229,8 @@ void CResearchMenu::StartRegistration() {
 void CResearchMenu::EndRegistration(bool ok) {
     if (m_Registration.joinable()) m_Registration.join();
     m_bRegistering = false;
-    Output(ok ? "定跡の登録が終了しました\r\n" : "定跡の登録を中断しました\r\n", ok ? colour::kNavy : colour::kDarkRed);
+    Output(ok ? "定跡の登録が終了しました\r\n" : "定跡の登録を中断しました\r\n",
+           ok ? colour::kNavy : colour::kDarkRed);
     m_Parts.services.ui.Redraw();
 }
 

@@ -61,10 +61,12 @@ std::string BookCandidateNote(const CBook& book, const CBookNode* node, const CB
         const CBookMove& m = moves[i];
         CSST move;
         if (ConvertBookMove(board, m, move) != BookConvert::kOk) continue;
-        const char* cls = m.m_nClass == kBookBad ? " [悪手]" : m.m_nClass == kBookPreferred ? " [優先]" : " [定跡]";
+        const char* cls = m.m_nClass == kBookBad         ? " [悪手]"
+                          : m.m_nClass == kBookPreferred ? " [優先]"
+                                                         : " [定跡]";
         text += "###[定跡候補] " + GetString(move) + cls + Format("(%d/%d)", m.m_nWin, m.Games());
         text += m.Games() > 0 ? Format(" 勝率:%.3f\r\n", static_cast<double>(m.m_nWin) / m.Games())
-                             : std::string(" 勝率:-\r\n");
+                              : std::string(" 勝率:-\r\n");
     }
     return text;
 }

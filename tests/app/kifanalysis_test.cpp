@@ -94,7 +94,8 @@ TEST(KifAnalysis, NotesMarksAndTheClosingLineOnALoadedRecord) {
     EXPECT_EQ(h.doc.Comment(3).rfind("#指し手[-250] 疑問 ", 0), 0u) << h.doc.Comment(3);
     // A book move: the book's candidates, then the note naming the move.
     EXPECT_EQ(h.doc.Comment(4), "###[定跡候補] " + GetString(h.doc.Record().m_Moves[3]) +
-                                    " [定跡](3/5) 勝率:0.600\r\n#定跡手 " + GetString(h.doc.Record().m_Moves[3]));
+                                    " [定跡](3/5) 勝率:0.600\r\n#定跡手 " +
+                                    GetString(h.doc.Record().m_Moves[3]));
     EXPECT_EQ(h.doc.Comment(5), "#1手のみ");
     EXPECT_EQ(h.doc.Comment(6).rfind("### 詰み\r\n#指し手[-29999] ", 0), 0u) << h.doc.Comment(6);
     // The benchmark searched once on one thread and once on two: both figures measured.

@@ -285,8 +285,9 @@ TEST(TreeViewWindow, FillsFromTheTablesAfterASearchOrWhenAnItemIsExpanded) {
     tree.SetItemSource(
         [&](const std::vector<std::string>& path) {
             asked.push_back(path);
-            if (path.empty()) return std::vector<CTreeItem>{{"+7776FU [1, 2, 3][10, 4, 0, D:4]", true},
-                                                            {"+2726FU [1, 5, 3]", false}};
+            if (path.empty())
+                return std::vector<CTreeItem>{{"+7776FU [1, 2, 3][10, 4, 0, D:4]", true},
+                                              {"+2726FU [1, 5, 3]", false}};
             return std::vector<CTreeItem>{{"-3334FU [2, 7, 3] ★", false}};
         },
         [&] { return thinking; });

@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/gameengine.h"
 #include "app/linkprovider.h"
@@ -132,8 +131,8 @@ protected:
     void UseResearch(const fs::path& dataDir) {
         CBook* books = m_pThread->Search().m_Books;
         InitBooks(books, 1);
-        const CViewServices services{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, m_Links, m_pSettings.get(),
-                                     m_dir / "KIF"};
+        const CViewServices services{*m_pWindow, m_Queue,           m_Scheduler,  *m_pEngine,
+                                     m_Links,    m_pSettings.get(), m_dir / "KIF"};
         m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
             *m_pView, CResearchParts{m_Doc, services, books, dataDir, m_pParams.get(), m_pTree.get()},
             m_pFrame.get()));
@@ -287,14 +286,14 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
         const char* text;
     };
     const Case cases[] = {
-        {32785, "ハッシュ Hash:"},                      // 盤面情報表示
-        {32801, "進行度"},                              // 盤面の価値
-        {32783, "先手利き表示 ####"},                   // 先手利き表示
-        {32784, "後手利き表示 ####"},                   // 後手利き表示
-        {32794, " 指し手  1手目評価  指手評価"},        // 指し手候補表示
-        {32816, "深さによる指し手表示"},                // 深さによる指し手候補表示
-        {32825, "■フェーズ毎の指し手表示"},            // 指し手表示(フェーズ毎)
-        {32815, "+++ 定跡の探索\r\n"},                 // 定跡表示
+        {32785, "ハッシュ Hash:"},                        // 盤面情報表示
+        {32801, "進行度"},                                // 盤面の価値
+        {32783, "先手利き表示 ####"},                     // 先手利き表示
+        {32784, "後手利き表示 ####"},                     // 後手利き表示
+        {32794, " 指し手  1手目評価  指手評価"},          // 指し手候補表示
+        {32816, "深さによる指し手表示"},                  // 深さによる指し手候補表示
+        {32825, "■フェーズ毎の指し手表示"},               // 指し手表示(フェーズ毎)
+        {32815, "+++ 定跡の探索\r\n"},                    // 定跡表示
         {32807, "メモリ上の定跡データをクリアしました"},  // 定跡のクリア
     };
     for (const Case& c : cases) {
@@ -311,7 +310,8 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
 
     // 定跡の保存 writes the twelve books beside the data.
     m_pFrame->Action(32804)->trigger();
-    for (int table = 0; table < kBookTables; ++table) EXPECT_TRUE(fs::exists(BookPath(m_dir, table))) << table;
+    for (int table = 0; table < kBookTables; ++table)
+        EXPECT_TRUE(fs::exists(BookPath(m_dir, table))) << table;
 }
 
 TEST_F(GameWindowTest, TurningThePositionStartsARecordFromIt) {
@@ -369,7 +369,8 @@ TEST_F(GameWindowTest, TheAnalysisDialogNotesEveryMoveAndEndsWithTheClosingLine)
         120000));
     for (int ply = 1; ply <= 3; ++ply) {
         const std::string comment = m_Doc.Comment(ply);
-        EXPECT_TRUE(comment.find("#指し手[") != std::string::npos || comment.find("#定跡手 ") != std::string::npos)
+        EXPECT_TRUE(comment.find("#指し手[") != std::string::npos ||
+                    comment.find("#定跡手 ") != std::string::npos)
             << ply << ": " << comment;
     }
     EXPECT_NE(m_Doc.Comment(3).find("#棋譜解析 Marovan v.3.6.0(Win) Lv.1 1コア zaベンチ:"), std::string::npos)

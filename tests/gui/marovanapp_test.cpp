@@ -43,9 +43,10 @@ TEST_F(MarovanAppTest, PartsAreMadeInStartUpOrderAndDestroyedInShutdownOrder) {
     {
         CMarovanApp app(CopyOfData(), [&](const std::string& e) { events.push_back(e); });
         // Start-up: the tree window with the output window, the chat window with the graph.
-        EXPECT_EQ(events, (std::vector<std::string>{"+settings", "+output window", "+tree window",
-                                                    "+search context", "+thinking controller", "+graph window",
-                                                    "+chat window", "+document", "+main window"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{"+settings", "+output window", "+tree window", "+search context",
+                                            "+thinking controller", "+graph window", "+chat window",
+                                            "+document", "+main window"}));
         events.clear();
     }
     // Shutdown: the engine, then the side windows, the output window (the log closes) and the settings.

@@ -194,8 +194,10 @@ TEST_F(BookTest, TheCandidateNoteListsEveryMoveWithItsClassGamesAndWinRate) {
         return GetString(move);
     };
     const std::string note = BookCandidateNote(m_Book, m_Book.Root(), *board);
-    EXPECT_NE(note.find("###[定跡候補] " + text("7g7f") + " [優先](1/2) 勝率:0.500\r\n"), std::string::npos) << note;
-    EXPECT_NE(note.find("###[定跡候補] " + text("2g2f") + " [悪手](0/0) 勝率:-\r\n"), std::string::npos) << note;
+    EXPECT_NE(note.find("###[定跡候補] " + text("7g7f") + " [優先](1/2) 勝率:0.500\r\n"), std::string::npos)
+        << note;
+    EXPECT_NE(note.find("###[定跡候補] " + text("2g2f") + " [悪手](0/0) 勝率:-\r\n"), std::string::npos)
+        << note;
     EXPECT_EQ(BookCandidateNote(m_Book, nullptr, *board), "");
 }
 
