@@ -60,7 +60,7 @@ struct CBookArgs : CPositionArgs {
     std::string m_Data;
     std::string m_Root;
     std::string m_Form;
-    int m_nLevel = 24;
+    int m_nLevel = kBookVetLevel;
     int m_nSizeMB = kDefaultBookMB;
     int m_nHashMB = 64;
     int m_nSeed = 1;
@@ -143,14 +143,8 @@ int Register(const CBookArgs& a) {
     auto engine = std::make_unique<CSearchThread>(params.get(), config, nullptr);
     int searches = 0;
     reg.m_Vet = [&](const CBoard& start, const std::vector<CSST>& moves, int& score) {
-        CSearchRequest request;
-        request.m_eRequest = RequestKind::kNormal;
-        request.m_pStart = std::make_shared<const CBoard>(start);
-        request.m_Moves = moves;
-        request.m_nLevel = a.m_nLevel;
-        request.m_bSynchronous = true;
         ++searches;
-        if (!engine->Start(request)) return false;
+        if (!engine->Start(BookVetRequest(start, moves, a.m_nLevel))) return false;
         const CSearchResult result = engine->Result();
         if (result.m_eOutcome == SearchOutcome::kStopped) return false;
         score = result.m_nScore;

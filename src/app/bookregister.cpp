@@ -212,6 +212,16 @@ bool RegisterMode2(CBook& book, CBookRegistration& reg) {
 
 }  // namespace
 
+CSearchRequest BookVetRequest(const CBoard& start, const std::vector<CSST>& moves, int level) {
+    CSearchRequest request;
+    request.m_eRequest = RequestKind::kNormal;
+    request.m_pStart = std::make_shared<const CBoard>(start);
+    request.m_Moves = moves;
+    request.m_nLevel = level;
+    request.m_bSynchronous = true;
+    return request;
+}
+
 std::vector<std::filesystem::path> BookRecordFiles(const std::filesystem::path& folder, bool withCsa) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;

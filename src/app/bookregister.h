@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/sst.h"
 #include "search/book.h"
+#include "search/searchthread.h"
 
 namespace marovan {
 
@@ -20,6 +21,10 @@ using BookVetSearch = std::function<bool(const CBoard& start, const std::vector<
 
 inline constexpr int kBookVetMargin = 120;  // a new move worse than this for its side ends the record
 inline constexpr int kBookSaveEvery = 50;   // files between saves
+inline constexpr int kBookVetLevel = 24;    // the level of MODE_2's search unless told otherwise
+
+// MODE_2's search of the position after `moves` from `start`: a normal search, synchronous.
+CSearchRequest BookVetRequest(const CBoard& start, const std::vector<CSST>& moves, int level);
 
 struct CBookRegistration {
     std::filesystem::path m_Root;        // the folders BOOKnn_1 and BOOK00_2 sit here

@@ -45,9 +45,13 @@ int ShowTreePath(CMarovanView& view, const std::vector<std::string>& path) {
     return made;
 }
 
+std::string SearchDepthRangeText() {
+    return Format("探索深度は1～%dで指定してください", kMaxInvestigatedDepth);
+}
+
 bool SetSearchBoard(CMarovanView& view, IGameEngine& engine, int depth) {
     if (depth < 1 || depth > kMaxInvestigatedDepth) {
-        OutputError(Format("探索深度は1～%dで指定してください\r\n", kMaxInvestigatedDepth));
+        OutputError(SearchDepthRangeText() + "\r\n");
         return false;
     }
     view.Navigate(kNavStop, true);

@@ -25,9 +25,8 @@ int ShowTreePath(CMarovanView& view, const std::vector<std::string>& path);
 // shown position and the iteration at which its search is to log that position's nodes in detail.
 // False, with an error line, for a depth outside 1..kMaxInvestigatedDepth.
 inline constexpr int kMaxInvestigatedDepth = 30;
+// The refusal of a depth outside that range.
+std::string SearchDepthRangeText();
 bool SetSearchBoard(CMarovanView& view, IGameEngine& engine, int depth);
-
-// The measurement, GA-learning, learning and record-analysis tool dialogs are not built yet.
-inline constexpr bool kToolDialogsAvailable = false;
 
 }  // namespace marovan

@@ -217,7 +217,8 @@ void CKifAnalysis::OnPositionDone() {
     if (note.m_bRowChanged) m_View.SetRowNote(next, note.m_RowEval, note.m_RowMarks);
     m_Doc.SetEval(next, r.m_nScore);
     m_S.ui.GraphChanged();
-    m_Doc.SetComment(next, WithoutAnalysisLines(m_Doc.Comment(next)) + note.m_Text);
+    // The user's lines stay; the book's candidates (when the book was consulted) and the note follow.
+    m_Doc.SetComment(next, WithoutAnalysisLines(m_Doc.Comment(next)) + r.m_BookNote + note.m_Text);
     if (m_OnMove) {
         CAnalysedMove a;
         a.m_nPly = next;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::string StartBanner(const std::string& version, std::time_t now, const fs::path& program) {
     std::string text =
-        Format("Marovan Ver.%s\r\n%s\r\n%s\r\n\r\n", version.c_str(), kMakerLine, kHomePageLine);
+        Format("Marovan Ver.%s\r\n%s\r\n%s\r\n\r\n", version.c_str(), kMakerLine, kHomePageAddress);
     text += "--- 64bit版 ---\r\n";
     text += "起動日時 : " + RecordDate(now) + "\r\n";
     text += "実行ファイル名 [" + program.string() + "]\r\n";

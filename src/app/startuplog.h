@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <string>
 
-namespace marovan {
+#include "app/makerinfo.h"
 
-inline constexpr const char* kMakerLine = "Marovan project";
-inline constexpr const char* kHomePageLine = "https://marovan.example.org/";
+namespace marovan {
 
 // "Marovan Ver.3.6.0" with the maker lines, "--- 64bit版 ---", the start time and the program file.
 std::string StartBanner(const std::string& version, std::time_t now, const std::filesystem::path& program);

@@ -7,8 +7,6 @@
 
 namespace marovan {
 
-inline constexpr const char* kMakerLine = "Copyright (C) 2026 The Marovan developers";
-
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

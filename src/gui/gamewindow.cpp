@@ -21,6 +21,7 @@
 #include "gui/menutable.h"
 #include "gui/messagebox.h"
 #include "gui/outputwindow.h"
+#include "gui/researchmenu.h"
 
 namespace marovan {
 
@@ -60,18 +61,33 @@ QRect ScreenArea() {
 
 }  // namespace
 
-CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound)
-    : m_Frame(frame), m_View(*frame.View()), m_Graph(graph), m_Output(output), m_Sound(sound) {
-    m_pChat = new CDlgChat(
-        [this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
-        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); }, &frame);
-    m_pTree = new DlgTreeView(&frame);
-    m_pTree->SetPathHandler([this](const std::vector<std::string>& path) {
-        if (!m_pLogic) return;
+CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound,
+                         CDlgChat& chat, DlgTreeView& tree)
+    : m_Frame(frame),
+      m_View(*frame.View()),
+      m_Graph(graph),
+      m_Output(output),
+      m_Sound(sound),
+      m_Chat(chat),
+      m_Tree(tree) {
+    m_Tree.SetPathHandler([this](const std::vector<std::string>& path) {
+        if (!m_pLogic || Busy()) return;
         ShowTreePath(*m_pLogic, path);
         Redraw();
     });
 }
+
+CGameWindow::~CGameWindow() {
+    m_Tree.SetPathHandler(nullptr);
+    m_pResearch.reset();
+}
+
+void CGameWindow::SetResearch(std::unique_ptr<CResearchMenu> research) {
+    m_pResearch = std::move(research);
+    m_Frame.UpdateCommands();
+}
+
+bool CGameWindow::Busy() const { return m_pResearch && m_pResearch->Busy(); }
 
 void CGameWindow::Attach(CMarovanView* view) {
     m_pLogic = view;
@@ -116,11 +132,11 @@ std::optional<CGameConditions> CGameWindow::AskLogin(const CGameConditions& curr
 }
 
 void CGameWindow::SetChatUser(const std::string& name) {
-    if (!name.empty()) m_pChat->ShowBelow(m_Frame.frameGeometry(), ScreenArea());
-    m_pChat->SetUserName(name);
+    if (!name.empty()) m_Chat.ShowBelow(m_Frame.frameGeometry(), ScreenArea());
+    m_Chat.SetUserName(name);
 }
 
-void CGameWindow::AppendChat(const CChatText& text) { m_pChat->Append(text); }
+void CGameWindow::AppendChat(const CChatText& text) { m_Chat.Append(text); }
 
 std::optional<std::string> CGameWindow::AskOpenPath() {
     const QString path = QFileDialog::getOpenFileName(&m_Frame, QString(), QString(),
@@ -207,6 +223,11 @@ void CGameWindow::ShowOutputWindow() {
 void CGameWindow::OnCommand(int id) {
     if (!m_pLogic || !IsCommandEnabled(id)) return;
     CMarovanView& v = *m_pLogic;
+    if (m_pResearch && m_pResearch->Handles(id)) {
+        m_pResearch->Run(id);
+        Redraw();
+        return;
+    }
     for (const CNavCommand& nav : kNavCommands) {
         if (nav.id == id) v.Navigate(nav.step, true);
     }
@@ -260,10 +281,10 @@ void CGameWindow::OnCommand(int id) {
             v.Logout();
             break;
         case kChatWindow:
-            m_pChat->Toggle(m_Frame.frameGeometry(), ScreenArea());
+            m_Chat.Toggle(m_Frame.frameGeometry(), ScreenArea());
             break;
         case kTreeWindow:
-            m_pTree->Toggle(ScreenArea());
+            m_Tree.Toggle(m_Frame.frameGeometry(), ScreenArea());
             break;
         default:
             break;
@@ -272,7 +293,8 @@ void CGameWindow::OnCommand(int id) {
 }
 
 bool CGameWindow::IsCommandEnabled(int id) {
-    if (!m_pLogic) return false;
+    if (!m_pLogic || Busy()) return false;
+    if (m_pResearch && m_pResearch->Handles(id)) return m_pResearch->IsEnabled(id);
     const CMarovanView& v = *m_pLogic;
     for (const CNavCommand& nav : kNavCommands) {
         if (nav.id == id) return nav.forward ? v.CanGoForward() : v.CanGoBack();
@@ -314,14 +336,17 @@ bool CGameWindow::IsCommandEnabled(int id) {
 bool CGameWindow::IsCommandChecked(int id) { return id == cmd::kRotate && m_pLogic && m_pLogic->Flipped(); }
 
 void CGameWindow::OnDropFiles(const std::vector<std::string>& paths) {
-    if (!m_pLogic) return;
+    if (!m_pLogic || Busy()) return;
     m_pLogic->DropFiles(paths);
     Redraw();
 }
 
-void CGameWindow::LeftButtonDown(int x, int y) { m_pLogic->LeftButtonDown(x, y); }
+void CGameWindow::LeftButtonDown(int x, int y) {
+    if (!Busy()) m_pLogic->LeftButtonDown(x, y);
+}
 
 void CGameWindow::MouseMove(int x, int y) {
+    if (Busy()) return;
     // Only a pick (the press dragged away) changes what is shown.
     const bool picked = m_pLogic->HasPick();
     m_pLogic->MouseMove(x, y);
@@ -329,21 +354,25 @@ void CGameWindow::MouseMove(int x, int y) {
 }
 
 void CGameWindow::LeftButtonUp(int x, int y) {
+    if (Busy()) return;
     m_pLogic->LeftButtonUp(x, y);
     Redraw();
 }
 
 void CGameWindow::RightButtonUp() {
+    if (Busy()) return;
     m_pLogic->RightButtonUp();
     Redraw();
 }
 
 void CGameWindow::Wheel(bool towardsUser) {
+    if (Busy()) return;
     m_pLogic->Wheel(towardsUser);
     Redraw();
 }
 
 void CGameWindow::MoveListSelected(int row) {
+    if (Busy()) return;
     m_pLogic->Navigate(kNavRowBase + row, true);
     Redraw();
 }

@@ -2,6 +2,7 @@
 // The game logic on the screen: CGameWindow is the screen of CMarovanView (IGameUi), the target of the
 // main window's commands and the receiver of the board window's mouse events. It only copies what the
 // logic decided into the windows and passes the user's actions on.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,23 @@ class DlgTreeView;
 class CDlgEvalGraph;
 class COutputWindow;
 class IKomaoto;
+class CResearchMenu;
 
 class CGameWindow : public IGameUi, public ICommandTarget, public IBoardViewInput {
 public:
-    CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound);
+    // The chat and search-tree windows belong to the application, which makes them at start-up.
+    CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow& output, IKomaoto& sound,
+                CDlgChat& chat, DlgTreeView& tree);
+    ~CGameWindow() override;
     // The view calls back during its construction; everything is shown once it is attached.
     void Attach(CMarovanView* view);
     // DEBUG on: the new-game dialog shows "固定開始局面 (開発用)".
     void SetDebug(bool on) { m_bDebug = on; }
-    CDlgChat& Chat() { return *m_pChat; }
-    DlgTreeView& TreeView() { return *m_pTree; }
+    CDlgChat& Chat() { return m_Chat; }
+    DlgTreeView& TreeView() { return m_Tree; }
+    // The 研究, 定跡 and デバッグ commands (none until set).
+    void SetResearch(std::unique_ptr<CResearchMenu> research);
+    CResearchMenu* Research() const { return m_pResearch.get(); }
 
     // IGameUi
     void ShowMessage(const std::string& text) override;
@@ -74,9 +82,11 @@ private:
     IKomaoto& m_Sound;
     CMarovanView* m_pLogic = nullptr;
     bool m_bDebug = false;
-    // Side windows of the main window (it owns them), so that they go when it closes.
-    CDlgChat* m_pChat;
-    DlgTreeView* m_pTree;
+    CDlgChat& m_Chat;
+    DlgTreeView& m_Tree;
+    std::unique_ptr<CResearchMenu> m_pResearch;
+    // 定跡の登録 holds the engine: no command and no board input until it ends.
+    bool Busy() const;
 };
 
 }  // namespace marovan

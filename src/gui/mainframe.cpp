@@ -129,7 +129,8 @@ void CMainFrame::SetTarget(ICommandTarget* target) {
 
 bool CMainFrame::IsLocal(int id) const {
     return id == cmd::kOutputWindow || id == cmd::kEvalGraph || id == cmd::kSetting || id == cmd::kAbout ||
-           id == cmd::kExit || id == cmd::kHomePage || id == cmd::kDiaryPage || (id == cmd::kRotate && !m_pTarget);
+           id == cmd::kExit || id == cmd::kHomePage || id == cmd::kDiaryPage ||
+           (id == cmd::kRotate && !m_pTarget);
 }
 
 void CMainFrame::UpdateCommands() {
@@ -201,6 +202,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // The side windows belong to no parent; they go with the main window.
     if (m_pOutput) m_pOutput->hide();
     if (m_pGraph) m_pGraph->hide();
+    for (QWidget* window : m_SideWindows) window->hide();
     event->accept();
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gui/commandtarget.h"
 #include "gui/urlopener.h"
@@ -31,6 +32,8 @@ public:
 
     // Until a target is set, only the frame's own commands and the rotation of the view work.
     void SetTarget(ICommandTarget* target);
+    // A window without a parent that goes away with the main window (the tree and chat windows).
+    void AddSideWindow(QWidget* window) { m_SideWindows.push_back(window); }
     // Where the about box and the two web-page commands open pages (the default browser until set).
     void SetUrlOpener(IUrlOpener* opener) { m_pOpener = opener ? opener : &m_DesktopOpener; }
     // Enables and checks every action from the target; call after every change of state.
@@ -65,6 +68,7 @@ private:
     CDesktopUrlOpener m_DesktopOpener;
     IUrlOpener* m_pOpener = &m_DesktopOpener;
     std::map<int, QAction*> m_actions;
+    std::vector<QWidget*> m_SideWindows;
     QLabel* m_pStatus;
     QLabel* m_pResult;
 };

@@ -10,6 +10,7 @@
 #include "gui/boardimages.h"
 #include "gui/boardview.h"
 #include "gui/messagebox.h"
+#include "gui/researchmenu.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "platform/strformat.h"
@@ -20,11 +21,13 @@ namespace marovan {
 
 CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace)
     : m_Trace(std::move(trace)), m_DataDir(dataDir) {
-    m_pSettings = std::make_unique<CSettings>(dataDir);
+    m_pSettings = std::make_unique<CSettings>(dataDir, &m_Secrets);
     Made("settings");
     TheInfoWindow().Create(m_pSettings->m_nOutputLevel, m_pSettings->m_bOutputFile, dataDir);
     m_pOutput = std::make_unique<COutputWindow>(TheInfoWindow());
     Made("output window");
+    m_pTree = std::make_unique<DlgTreeView>();
+    Made("tree window");
 
     // The performance counter's low bits: a different engine noise every run.
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -38,18 +41,30 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
 
     m_pGraph = std::make_unique<CDlgEvalGraph>(m_pSettings.get());
     Made("graph window");
+    m_pChat = std::make_unique<CDlgChat>(
+        [this] { return m_pLogic && m_pLogic->ChatLinkUp(); },
+        [this](const std::string& line) { return m_pLogic && m_pLogic->SendChatLine(line); });
+    Made("chat window");
 
     m_pDoc = std::make_unique<CMarovanDoc>();
     m_pDoc->m_Cond.ReadFrom(*m_pSettings);
     Made("document");
     auto* view = new CBoardView(CBoardImages::Load(dataDir, m_pSettings->m_strKomaImgFile));
     m_pFrame = std::make_unique<CMainFrame>(*m_pSettings, view, m_pOutput.get(), m_pGraph.get(), dataDir);
+    m_pFrame->AddSideWindow(m_pTree.get());
+    m_pFrame->AddSideWindow(m_pChat.get());
     m_pSound = std::make_unique<CKomaoto>(dataDir);
-    m_pWindow = std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound);
+    m_pWindow =
+        std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound, *m_pChat, *m_pTree);
     m_pWindow->SetDebug(m_pSettings->m_bDebug);
-    m_pLogic = std::make_unique<CMarovanView>(
-        *m_pDoc, CViewServices{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, m_Links, m_pSettings.get(),
-                               SeriesRecordFolder()});
+    const CViewServices services{*m_pWindow, m_Queue,           m_Scheduler,         *m_pEngine,
+                                 m_Links,    m_pSettings.get(), SeriesRecordFolder()};
+    m_pLogic = std::make_unique<CMarovanView>(*m_pDoc, services);
+    m_pWindow->SetResearch(
+        std::make_unique<CResearchMenu>(*m_pLogic,
+                                        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books,
+                                                       dataDir, m_pParams.get(), m_pTree.get()},
+                                        m_pFrame.get()));
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
 }
@@ -96,6 +111,7 @@ void CMarovanApp::BuildEngine(uint32_t seed) {
 // the reverse order of start-up.
 CMarovanApp::~CMarovanApp() {
     m_pWindow->Attach(nullptr);
+    m_pWindow->SetResearch(nullptr);  // the analysis and a registration end while the logic still stands
     m_pLogic.reset();
     m_pWindow.reset();
     m_pSound.reset();
@@ -111,11 +127,15 @@ CMarovanApp::~CMarovanApp() {
     m_pForms.reset();
     m_pParams.reset();
     Destroying("search context");
+    m_pChat.reset();
+    Destroying("chat window");
     m_pGraph.reset();
     Destroying("graph window");
     m_pOutput.reset();
     TheInfoWindow().CloseLog();
     Destroying("output window");
+    m_pTree.reset();
+    Destroying("tree window");
     m_pSettings.reset();
     Destroying("settings");
 }

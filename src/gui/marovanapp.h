@@ -14,11 +14,14 @@
 #include "app/marovanview.h"
 #include "app/settings.h"
 #include "app/tcplinks.h"
-#include "eval/openingtable.h"
 #include "eval/formlist.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
+#include "gui/dlgchat.h"
+#include "gui/dlgtreeview.h"
 #include "gui/evalgraph.h"
 #include "gui/gamewindow.h"
+#include "gui/keyringstore.h"
 #include "gui/komaoto.h"
 #include "gui/mainframe.h"
 #include "gui/outputwindow.h"
@@ -58,8 +61,10 @@ private:
 
     AppPartTrace m_Trace;
     std::filesystem::path m_DataDir;
+    CKeyringSecretStore m_Secrets;  // a kept network password; outlives the settings
     std::unique_ptr<CSettings> m_pSettings;
     std::unique_ptr<COutputWindow> m_pOutput;
+    std::unique_ptr<DlgTreeView> m_pTree;
     // The search context: the evaluation parameters and the strategy forms.
     std::unique_ptr<CShogiParamManager> m_pParams;
     std::unique_ptr<COpeningTable> m_pOpening;  // outlives the thread that reads it
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<CSearchBookProbe> m_pBookProbe;
     std::unique_ptr<CThinkDriverEngine> m_pEngine;
     std::unique_ptr<CDlgEvalGraph> m_pGraph;
+    std::unique_ptr<CDlgChat> m_pChat;
     CTcpLinks m_Links{m_Queue};  // the network; serial ports and the library come later
     std::unique_ptr<CMarovanDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;  // owns the board view

@@ -1,12 +1,12 @@
 #pragma once
-// Opening the project's web pages in the default browser. Only the fixed addresses below can be
-// opened, so no text from a file or a peer ever reaches the browser.
+// Opening the project's web pages in the default browser. Only the two fixed addresses can be
+// opened (makerinfo.h), so no text from a file or a peer ever reaches the browser.
+#include "app/makerinfo.h"
+
 namespace marovan {
 
 enum class WebPage { Home, Diary };
 
-inline constexpr const char* kHomePageAddress = "https://github.com/marovan/marovan";
-inline constexpr const char* kDiaryPageAddress = "https://github.com/marovan/marovan/commits/main";
 const char* WebPageAddress(WebPage page);
 
 class IUrlOpener {

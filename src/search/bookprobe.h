@@ -2,6 +2,7 @@
 // What the think driver asks of an opening book: the twelve books of the search context
 // (CSearchBookProbe), or none (CNoBook) where every request finds no book move.
 #include <functional>
+#include <string>
 
 #include "board/board.h"
 #include "board/sst.h"
@@ -35,6 +36,8 @@ public:
     virtual int MoveCount(const CBoard& board) = 0;
     // The move is a book move (not a bad one) of this position.
     virtual bool Contains(const CBoard& board, const CSST& move) = 0;
+    // The candidates of this position for an analysed record's comment; "" for none.
+    virtual std::string CandidateNote(const CBoard&) { return ""; }
 };
 
 class CNoBook : public IBookProbe {

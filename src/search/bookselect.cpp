@@ -53,6 +53,24 @@ std::string BookListText(const CBook& book, const CBookNode* node, const CBoard&
     return text;
 }
 
+std::string BookCandidateNote(const CBook& book, const CBookNode* node, const CBoard& board) {
+    if (node == nullptr) return "";
+    std::string text;
+    const CBookMove* moves = book.Moves(*node);
+    for (int i = 0; i < node->m_nCount; ++i) {
+        const CBookMove& m = moves[i];
+        CSST move;
+        if (ConvertBookMove(board, m, move) != BookConvert::kOk) continue;
+        const char* cls = m.m_nClass == kBookBad         ? " [悪手]"
+                          : m.m_nClass == kBookPreferred ? " [優先]"
+                                                         : " [定跡]";
+        text += "###[定跡候補] " + GetString(move) + cls + Format("(%d/%d)", m.m_nWin, m.Games());
+        text += m.Games() > 0 ? Format(" 勝率:%.3f\r\n", static_cast<double>(m.m_nWin) / m.Games())
+                              : std::string(" 勝率:-\r\n");
+    }
+    return text;
+}
+
 std::vector<CBookCandidate> CBook::ListBook(const CBoard& position, const CBookNode* node,
                                             std::string* text) const {
     std::vector<CBookCandidate> out;

@@ -34,5 +34,8 @@ int BookAlphaBeta(int side, const CForm& form, const CBook& book, const CBookNod
 
 // The listing of a node: "■■■定跡あり" and one line per move, or "■■■定跡なし".
 std::string BookListText(const CBook& book, const CBookNode* node, const CBoard& board);
+// The book candidates of an analysed position, one "###[定跡候補] " line each with its class
+// (" [悪手]", " [優先]", " [定跡]"), "(wins/games)" and " 勝率:"; "" when the book has none.
+std::string BookCandidateNote(const CBook& book, const CBookNode* node, const CBoard& board);
 
 }  // namespace marovan

@@ -88,4 +88,8 @@ bool CSearchBookProbe::Contains(const CBoard& board, const CSST& move) {
     return false;
 }
 
+std::string CSearchBookProbe::CandidateNote(const CBoard& board) {
+    return BookCandidateNote(m_pBooks[m_nBook], Find(board), board);
+}
+
 }  // namespace marovan

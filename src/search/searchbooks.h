@@ -27,6 +27,7 @@ public:
     int BadMoves(const CBoard& board, CSSTBase& out) override;
     int MoveCount(const CBoard& board) override;
     bool Contains(const CBoard& board, const CSST& move) override;
+    std::string CandidateNote(const CBoard& board) override;
 
 private:
     CBookNode* Find(const CBoard& board);

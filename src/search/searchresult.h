@@ -43,9 +43,10 @@ struct CSearchResult {
     bool m_bMateThreat = false;  // the root was found under a mate threat
     bool m_bTimeOut = false;
     bool m_bHaveFixedScore = false;
-    int m_nFixedScore = 0;           // the fixed move's score (analysis)
+    int m_nFixedScore = 0;          // the fixed move's score (analysis)
     std::vector<CSST> m_FixedLine;  // the fixed move's line (analysis)
-    uint64_t m_nNodes = 0;  // normal and mate-search nodes of all threads
+    std::string m_BookNote;         // the book candidates of the analysed position (analysis)
+    uint64_t m_nNodes = 0;          // normal and mate-search nodes of all threads
     uint64_t m_nNps = 0;
 };
 

@@ -438,7 +438,10 @@ bool CSearchThread::ConsultBook(CSearchResult& res) {
     request.m_Random = [&s] { return s.NextRandom(); };
     if (s.m_FixedSST.IsValid()) {
         Output("+++ 定跡の探索(棋譜解析モード)\r\n");
-        if (!m_pBook->CoversStart(*s.m_pRecordStart) || !m_pBook->Contains(board, s.m_FixedSST)) return false;
+        if (!m_pBook->CoversStart(*s.m_pRecordStart)) return false;
+        res.m_BookNote = m_pBook->CandidateNote(board);
+        Output(res.m_BookNote);
+        if (!m_pBook->Contains(board, s.m_FixedSST)) return false;
         res.m_BestSST = s.m_FixedSST;
     } else {
         if (s.m_eRequest != RequestKind::kGame || !s.m_bBook) return false;
@@ -493,6 +496,8 @@ SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
         LogSummary(res, false);
         return SearchOutcome::kMove;
     }
+    // The root search starts its result afresh; the analysis keeps the book's candidates.
+    const std::string bookNote = res.m_BookNote;
 
     // 4. Mate first.
     bool mateRan = false;
@@ -537,6 +542,7 @@ SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
     const SearchOutcome outcome = RootSearch(w, res);
     if (outcome == SearchOutcome::kStopped) return SearchOutcome::kStopped;
     if (!mateSummary.empty()) res.m_IterationSummary = mateSummary + res.m_IterationSummary;
+    res.m_BookNote = bookNote;
     LogSummary(res, false);
     return outcome;
 }

@@ -6,7 +6,9 @@
 #include "app/csaprotocol.h"
 #include "app/loginform.h"
 #include "app/newgameform.h"
+#include "app/settings.h"
 #include "app/treepath.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -238,6 +240,49 @@ TEST(NewGameForm, SeriesStrategyAndTitlesFollowTheChoices) {
     EXPECT_EQ(c.m_Form[0], "全戦型");
     EXPECT_EQ(c.m_Form[1], "穴熊");
     EXPECT_EQ(c.m_nLevel[1], 3);
+}
+
+class KeptPasswordTest : public test::TempFolderTest {};
+
+// "パスワードを保存" of both dialogs: the typed password lives in the secret store, never in the file;
+// unticked, the store forgets it.
+TEST_F(KeptPasswordTest, TheDialogsPasswordGoesToTheSecretStoreAndNeverToTheFile) {
+    CMemorySecretStore store;
+    auto fileHolds = [&](const std::string& text) {
+        return test::ReadBytes(m_dir / CSettings::kFileName).find(text) != std::string::npos;
+    };
+    {
+        CSettings settings(m_dir, &store);
+        CGameConditions current;
+        current.ReadFrom(settings);
+        CNewGameForm form(current, false, false);
+        form.m_nPlayerIndex[0] = kTcp;
+        form.m_ClientAddress = "localhost";
+        form.m_UserName = "me";
+        form.m_Password = "typed-in-new-game";
+        form.m_bKeepPassword = true;
+        form.m_bExtMode = false;
+        ASSERT_EQ(form.Check(), "");
+        form.Values().WriteTo(settings);
+        ASSERT_TRUE(settings.WriteNetwork());
+        EXPECT_EQ(store.Secrets().at(CSettings::kPasswordSecretKey), "typed-in-new-game");
+        EXPECT_FALSE(fileHolds("typed-in-new-game"));
+    }
+    CSettings settings(m_dir, &store);
+    CGameConditions current;
+    current.ReadFrom(settings);
+    CLoginForm login(current);
+    EXPECT_EQ(login.m_Password, "typed-in-new-game");  // the next start finds it in the store
+    EXPECT_TRUE(login.m_bKeepPassword);
+    login.m_Password = "typed-in-login";
+    login.m_bKeepPassword = false;
+    ASSERT_EQ(login.Check(), "");
+    login.Values(current).WriteTo(settings);
+    ASSERT_TRUE(settings.WriteNetwork());
+    EXPECT_TRUE(store.Secrets().empty());
+    EXPECT_FALSE(fileHolds("typed-in-login"));
+    EXPECT_TRUE(fileHolds("TCP_KEEP_PASSWD=NO\r\n"));
+    EXPECT_EQ(CSettings(m_dir, &store).m_strTcpPassword, "");
 }
 
 TEST(LoginForm, ChecksInOrderAndTurnsTheExtendedModeOn) {

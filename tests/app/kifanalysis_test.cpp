@@ -47,6 +47,7 @@ CSearchResult Verdicts(const CSearchRequest& r) {
     res.m_bHaveFixedScore = true;
     res.m_nFixedScore = kFixedScore[n];
     res.m_bBookMove = n == 3;
+    if (n == 3) res.m_BookNote = "###[定跡候補] " + GetString(r.m_FixedSST) + " [定跡](3/5) 勝率:0.600\r\n";
     res.m_bOnlyMove = n == 4;
     res.m_bMateFound = n == 5;
     return res;
@@ -91,7 +92,10 @@ TEST(KifAnalysis, NotesMarksAndTheClosingLineOnALoadedRecord) {
     EXPECT_EQ(h.doc.Comment(2).rfind("#指し手[650] 悪手 ", 0), 0u) << h.doc.Comment(2);
     EXPECT_NE(h.doc.Comment(2).find("\r\n#推奨手[0] "), std::string::npos);
     EXPECT_EQ(h.doc.Comment(3).rfind("#指し手[-250] 疑問 ", 0), 0u) << h.doc.Comment(3);
-    EXPECT_EQ(h.doc.Comment(4).rfind("#定跡手 ", 0), 0u) << h.doc.Comment(4);
+    // A book move: the book's candidates, then the note naming the move.
+    EXPECT_EQ(h.doc.Comment(4), "###[定跡候補] " + GetString(h.doc.Record().m_Moves[3]) +
+                                    " [定跡](3/5) 勝率:0.600\r\n#定跡手 " +
+                                    GetString(h.doc.Record().m_Moves[3]));
     EXPECT_EQ(h.doc.Comment(5), "#1手のみ");
     EXPECT_EQ(h.doc.Comment(6).rfind("### 詰み\r\n#指し手[-29999] ", 0), 0u) << h.doc.Comment(6);
     // The benchmark searched once on one thread and once on two: both figures measured.
@@ -142,8 +146,10 @@ TEST(KifAnalysis, ReanalysisReplacesOnlyTheNoteLines) {
     const std::string first = h.doc.Comment(2);
     EXPECT_EQ(first.rfind("序盤の分かれ道\r\n  #字下げは残る\r\n#指し手[650] 悪手 ", 0), 0u) << first;
     const std::string last = h.doc.Comment(6);
+    const std::string book = h.doc.Comment(4);
     h.Run();
     EXPECT_EQ(h.doc.Comment(2), first);
+    EXPECT_EQ(h.doc.Comment(4), book);  // the book's candidates are not doubled
     EXPECT_EQ(h.doc.Comment(6), last);  // one closing line, not two
 }
 

@@ -26,7 +26,11 @@ TEST(StartupThreads, EffectiveCountFollowsTheSettingWithinProcessorsAndEight) {
 
 TEST(StartupBanner, NamesVersionMakerBitsDateAndProgramInOrder) {
     const std::string banner = StartBanner("3.6.0", 0, "/opt/marovan/marovan");
-    EXPECT_EQ(banner.rfind("Marovan Ver.3.6.0\r\n", 0), 0u);
+    // The maker lines are the about box's: the home page is the project's real address.
+    EXPECT_EQ(banner.rfind("Marovan Ver.3.6.0\r\nCopyright (C) 2026 The Marovan developers\r\n"
+                           "https://github.com/marovan/marovan\r\n",
+                           0),
+              0u);
     const size_t bits = banner.find("--- 64bit版 ---\r\n");
     const size_t date = banner.find("起動日時 : ");
     const size_t program = banner.find("実行ファイル名 [/opt/marovan/marovan]\r\n");

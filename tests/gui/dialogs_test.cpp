@@ -276,6 +276,57 @@ TEST(TreeViewWindow, RightClickPostsThePathRootFirstAndRefusesDeeperThanSixtyFou
     EXPECT_TRUE(posted[1].empty());
 }
 
+// The two ways of filling the tree from the tables: at the end of each search the root's moves
+// ("探索中に更新"), or the root at once and the moves below an item when it is expanded ("ハッシュから更新").
+TEST(TreeViewWindow, FillsFromTheTablesAfterASearchOrWhenAnItemIsExpanded) {
+    DlgTreeView tree;
+    std::vector<std::vector<std::string>> asked;
+    bool thinking = false;
+    tree.SetItemSource(
+        [&](const std::vector<std::string>& path) {
+            asked.push_back(path);
+            if (path.empty())
+                return std::vector<CTreeItem>{{"+7776FU [1, 2, 3][10, 4, 0, D:4]", true},
+                                              {"+2726FU [1, 5, 3]", false}};
+            return std::vector<CTreeItem>{{"-3334FU [2, 7, 3] ★", false}};
+        },
+        [&] { return thinking; });
+    tree.show();
+    auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(DlgTreeView::kWatchMs / 5);
+        return done();
+    };
+    QTreeWidget* t = tree.Tree();
+
+    thinking = true;
+    QTest::qWait(DlgTreeView::kWatchMs * 2);
+    EXPECT_EQ(t->topLevelItemCount(), 0);  // nothing while the search runs
+    thinking = false;
+    ASSERT_TRUE(pumpUntil([&] { return t->topLevelItemCount() == 2; }));
+    EXPECT_EQ(t->topLevelItem(0)->childCount(), 0);  // nothing to expand in this mode
+    const size_t asks = asked.size();
+
+    Click(tree, "fromHash");
+    ASSERT_EQ(t->topLevelItemCount(), 2);
+    EXPECT_EQ(asked.size(), asks + 1);
+    QTreeWidgetItem* first = t->topLevelItem(0);
+    ASSERT_EQ(first->childCount(), 1);
+    EXPECT_EQ(first->child(0)->text(0), "D");
+    EXPECT_EQ(t->topLevelItem(1)->childCount(), 0);  // the tables know nothing after it
+    first->setExpanded(true);
+    ASSERT_TRUE(pumpUntil([&] { return first->childCount() == 1 && first->child(0)->text(0) != "D"; }));
+    EXPECT_EQ(first->child(0)->text(0).toStdString(), "-3334FU [2, 7, 3] ★");
+    EXPECT_EQ(asked.back(), (std::vector<std::string>{"+7776FU"}));
+
+    // A search ending in this mode leaves the tree as the user opened it.
+    thinking = true;
+    QTest::qWait(DlgTreeView::kWatchMs * 2);
+    thinking = false;
+    QTest::qWait(DlgTreeView::kWatchMs * 2);
+    EXPECT_EQ(first->childCount(), 1);
+    EXPECT_EQ(t->topLevelItem(0), first);
+}
+
 TEST(AboutDialog, GoOpensTheHomePageThroughTheOpener) {
     test::CRecordingOpener opener;
     CAboutDlg about(opener);

@@ -42,14 +42,17 @@ TEST_F(MarovanAppTest, PartsAreMadeInStartUpOrderAndDestroyedInShutdownOrder) {
     std::vector<std::string> events;
     {
         CMarovanApp app(CopyOfData(), [&](const std::string& e) { events.push_back(e); });
-        EXPECT_EQ(events, (std::vector<std::string>{"+settings", "+output window", "+search context",
-                                                    "+thinking controller", "+graph window", "+document",
-                                                    "+main window"}));
+        // Start-up: the tree window with the output window, the chat window with the graph.
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{"+settings", "+output window", "+tree window", "+search context",
+                                            "+thinking controller", "+graph window", "+chat window",
+                                            "+document", "+main window"}));
         events.clear();
     }
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"-main window", "-document", "-thinking controller",
-                                        "-search context", "-graph window", "-output window", "-settings"}));
+    // Shutdown: the engine, then the side windows, the output window (the log closes) and the settings.
+    EXPECT_EQ(events, (std::vector<std::string>{"-main window", "-document", "-thinking controller",
+                                                "-search context", "-chat window", "-graph window",
+                                                "-output window", "-tree window", "-settings"}));
 }
 
 TEST_F(MarovanAppTest, QuitAfterStartLogsTheStartUpLinesInOrder) {

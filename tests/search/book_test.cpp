@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/handicap.h"
+#include "board/notation.h"
 #include "board/positiontext.h"
 #include "board/sfen.h"
 #include "platform/infowindow.h"
@@ -177,6 +178,27 @@ TEST_F(BookTest, EveryModeChoosesFromMovesWithoutGamesAndListsThem) {
     EXPECT_NE(text.find("[優先定跡](-, 0/0)\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[悪手](-, 0/0)\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+// The candidates an analysed record's comment gets: every move, bad ones too, each line a "#" line
+// so that a later analysis replaces it.
+TEST_F(BookTest, TheCandidateNoteListsEveryMoveWithItsClassGamesAndWinRate) {
+    AddLine({"7g7f"}, kBookPreferred, kBookMoverWon);
+    AddLine({"7g7f"}, kBookPreferred, kBookMoverLost);
+    AddLine({"2g2f"}, kBookBad);
+    auto board = std::make_unique<CBoard>();
+    m_Book.StartBoard(*board);
+    auto text = [&](const char* usi) {
+        CSST move;
+        EXPECT_TRUE(ReadUsiMove(*board, usi, move));
+        return GetString(move);
+    };
+    const std::string note = BookCandidateNote(m_Book, m_Book.Root(), *board);
+    EXPECT_NE(note.find("###[定跡候補] " + text("7g7f") + " [優先](1/2) 勝率:0.500\r\n"), std::string::npos)
+        << note;
+    EXPECT_NE(note.find("###[定跡候補] " + text("2g2f") + " [悪手](0/0) 勝率:-\r\n"), std::string::npos)
+        << note;
+    EXPECT_EQ(BookCandidateNote(m_Book, nullptr, *board), "");
 }
 
 TEST_F(BookTest, AnIllegalBookMoveIsNeverChosen) {
