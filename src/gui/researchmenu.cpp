@@ -10,8 +10,11 @@
 #include "app/gameengine.h"
 #include "app/gameui.h"
 #include "app/kifanalysis.h"
+#include "app/orderanalysis.h"
 #include "eval/param.h"
+#include "gui/dlganalysis.h"
 #include "gui/dlgkifanalysis.h"
+#include "gui/dlglearn.h"
 #include "gui/dlgsearchboard.h"
 #include "gui/dlgtreeview.h"
 #include "platform/uiqueue.h"
@@ -29,6 +32,8 @@ constexpr int kSearchBoard = 32795, kBoardInfo = 32785, kBoardValue = 32801, kBl
               kWhiteKiki = 32784, kParams = 32843, kParamsToo = 32851, kCandidates = 32794,
               kCandidatesByScore = 32819, kMovesByDepth = 32816, kMovesByPhase = 32825, kRotate = 32841,
               kMirror = 32817, kSideToMove = 32849;
+// the tools of the デバッグ menu
+constexpr int kOrderAnalysis = 32818, kMeasurement = 32820, kGaLearning = 32832, kLearning = 32839;
 
 constexpr int kCommands[] = {
     kBookDisplay, kKifAnalysis,       kZaBench,      kBookReload,   kBookSave,  kBookRegister, kBookClear,
@@ -64,12 +69,17 @@ CResearchMenu::~CResearchMenu() {
     if (m_Parts.tree) m_Parts.tree->SetItemSource(nullptr, nullptr);
     delete m_pAnalysisDialog;  // before the analysis whose form it shows
     m_pAnalysis.reset();
+    m_pMeasurement.reset();
+    delete m_pLearn.data();
+    delete m_pGA.data();
 }
 
-bool CResearchMenu::Handles(int id) const { return Listed(kCommands, id) || Listed(kLaterToolDialogs, id); }
+bool CResearchMenu::Handles(int id) const { return Listed(kCommands, id) || Listed(kToolCommands, id); }
 
 bool CResearchMenu::IsEnabled(int id) const {
-    if (Listed(kLaterToolDialogs, id) || Busy()) return false;
+    if (Busy()) return false;
+    if (id == kMeasurement && (!m_Parts.thread || !m_Parts.opening)) return false;
+    if ((id == kOrderAnalysis || id == kLearning) && !m_Parts.params) return false;
     // The analysis dialog stays reachable while it runs; everything else waits for its end.
     const bool analysing = m_Parts.doc.m_bAnalysing || (m_pAnalysis && m_pAnalysis->Form().Running());
     return id == kKifAnalysis || !analysing;
@@ -77,7 +87,7 @@ bool CResearchMenu::IsEnabled(int id) const {
 
 void CResearchMenu::Run(int id) {
     if (!IsEnabled(id)) return;
-    RunResearch(id) || RunBook(id) || RunDebug(id);
+    RunResearch(id) || RunBook(id) || RunDebug(id) || RunTool(id);
 }
 
 void CResearchMenu::Write(const std::string& text, Rgb head) const {
@@ -232,6 +242,34 @@ void CResearchMenu::EndRegistration(bool ok) {
     Output(ok ? "定跡の登録が終了しました\r\n" : "定跡の登録を中断しました\r\n",
            ok ? colour::kNavy : colour::kDarkRed);
     m_Parts.services.ui.Redraw();
+}
+
+bool CResearchMenu::RunTool(int id) {
+    const CViewServices& services = m_Parts.services;
+    switch (id) {
+        case kOrderAnalysis:
+            Write(OrderAnalysisText(*m_Parts.params, m_Parts.dataDir));
+            return true;
+        case kMeasurement:
+            marovan::ShowAnalysisDialog(m_pMeasurement, m_pFrame, *m_Parts.thread, services.engine,
+                                        services.scheduler, *m_Parts.opening, m_Parts.dataDir);
+            return true;
+        case kGaLearning:
+            if (!m_pGA) {
+                IGameEngine& engine = services.engine;
+                m_pGA = new CDialogGA([&engine] { engine.Stop(); }, [] {}, m_pFrame);
+            }
+            m_pGA->show();
+            m_pGA->raise();
+            return true;
+        case kLearning:
+            if (!m_pLearn) m_pLearn = new CDlgLearn(m_Parts.dataDir, *m_Parts.params, services.queue, [] {}, m_pFrame);
+            m_pLearn->show();
+            m_pLearn->raise();
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace marovan

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of the menus 研究, 定跡 and デバッグ on the desktop: each calls the work in src/app/
 // and writes what comes back to the output window (shown first), or opens its dialog.
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
@@ -14,8 +15,13 @@
 namespace marovan {
 
 class CBook;
+class CDialogGA;
+class CDlgAnalysis;
 class CDlgKifAnalysis;
+class CDlgLearn;
 class CKifAnalysis;
+class COpeningTable;
+class CSearchThread;
 class CShogiParamManager;
 class DlgTreeView;
 
@@ -25,15 +31,16 @@ struct CResearchParts {
     CViewServices services;
     CBook* books;  // the twelve books of the search context
     std::filesystem::path dataDir;
-    const CShogiParamManager* params;
+    CShogiParamManager* params;
     DlgTreeView* tree = nullptr;
+    CSearchThread* thread = nullptr;   // the performance measurement's searches
+    COpeningTable* opening = nullptr;  // rebuilt by the measurement dialog's button
 };
 
 class CResearchMenu {
 public:
-    // The tool dialogs of later work (指し手解析, 性能測定, GA学習, 機械学習): listed here so that their
-    // commands stay disabled until each dialog is built; enable one by taking it off this list.
-    static constexpr int kLaterToolDialogs[] = {32818, 32820, 32832, 32839};
+    // The tools: 指し手解析, 性能測定, GA学習, 機械学習.
+    static constexpr int kToolCommands[] = {32818, 32820, 32832, 32839};
 
     CResearchMenu(CMarovanView& view, const CResearchParts& parts, QWidget* mainFrame);
     ~CResearchMenu();
@@ -52,6 +59,7 @@ private:
     bool RunResearch(int id);
     bool RunBook(int id);
     bool RunDebug(int id);
+    bool RunTool(int id);
     void ShowAnalysisDialog();
     void AskSearchBoard();
     void StartRegistration();
@@ -65,6 +73,9 @@ private:
     QWidget* m_pFrame;
     std::unique_ptr<CKifAnalysis> m_pAnalysis;
     CDlgKifAnalysis* m_pAnalysisDialog = nullptr;  // a child of the main window
+    std::unique_ptr<CDlgAnalysis> m_pMeasurement;
+    QPointer<CDlgLearn> m_pLearn;  // both delete themselves when closed
+    QPointer<CDialogGA> m_pGA;
     int m_nSearchDepth = 5;
     std::atomic<bool> m_bRegistering{false};
     std::atomic<bool> m_bCancelRegistration{false};

@@ -295,6 +295,7 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
         {32825, "■フェーズ毎の指し手表示"},               // 指し手表示(フェーズ毎)
         {32815, "+++ 定跡の探索\r\n"},                    // 定跡表示
         {32807, "メモリ上の定跡データをクリアしました"},  // 定跡のクリア
+        {32818, "指し手解析が終了しました"},              // 指し手解析 (no record folder: an empty report)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -305,8 +306,17 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
         EXPECT_TRUE(output.Contains(c.text)) << output.Text().substr(0, 400);
         EXPECT_TRUE(m_pOutput->isVisible());
     }
-    // The tool dialogs of later work stay disabled.
-    for (int id : CResearchMenu::kLaterToolDialogs) EXPECT_FALSE(m_pFrame->Action(id)->isEnabled()) << id;
+    // Without the search thread and the opening table there is no performance measurement to open.
+    EXPECT_FALSE(m_pFrame->Action(32820)->isEnabled());
+    // The learning dialogs open once each, however often their commands come.
+    for (const auto& [id, title] : {std::pair{32832, "GAによる学習"}, std::pair{32839, "機械学習"}}) {
+        m_pFrame->Action(id)->trigger();
+        m_pFrame->Action(id)->trigger();
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += w->isVisible() && w->windowTitle() == QString::fromUtf8(title);
+        EXPECT_EQ(shown, 1) << title;
+    }
 
     // 定跡の保存 writes the twelve books beside the data.
     m_pFrame->Action(32804)->trigger();
