@@ -134,7 +134,8 @@ bool CMarovanView::OpenLinks() {
             [this, side](const std::string& line, int) { OnSerialReceived(side, line); });
     }
     if (HasKind(c, PlayerKind::Library) && !m_pLibrary) {
-        m_pLibrary = m_S.links.OpenLibrary();
+        // From the record's start: the library replays the record's moves from there.
+        m_pLibrary = m_S.links.OpenLibrary(m_Doc.StartBoard());
         if (!m_pLibrary) {
             OutputError("【SIKOU.DLL】 初期化失敗\r\n");
             return false;

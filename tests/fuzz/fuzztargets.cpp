@@ -23,6 +23,8 @@ constexpr FuzzTarget kTargets[] = {
     {"book-tree", &FuzzBookTree},
     {"openingdb", &FuzzOpeningDb},
     {"mimeapps", &FuzzMimeapps},
+    {"sikou-answer", &FuzzSikouAnswer},
+    {"serial-line", &FuzzSerialLine},
 };
 
 }  // namespace

@@ -32,6 +32,8 @@ void FuzzBookFile(std::string_view bytes);
 void FuzzBookTree(std::string_view bytes);
 void FuzzOpeningDb(std::string_view bytes);
 void FuzzMimeapps(std::string_view bytes);
+void FuzzSikouAnswer(std::string_view bytes);
+void FuzzSerialLine(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);
