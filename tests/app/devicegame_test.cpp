@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/devicelinks.h"
 #include "app/game_fakes.h"
@@ -116,6 +117,7 @@ TEST_F(DeviceGameTest, TheEngineAtLevelFivePlaysTheLibraryToTheEnd) {
     EXPECT_TRUE(out.Contains("【SIKOU.DLL】 UI受信[%TORYO] 評価値[0]\r\n"));
     EXPECT_TRUE(out.Contains("【SIKOU.DLL】 思考終了処理 終了\r\n"));
     EXPECT_FALSE(out.Contains("回答が不正です"));
+    RecordProperty("plies", m_Doc.MoveCount());
 }
 
 TEST_F(DeviceGameTest, ALibraryGameCannotStartWithoutTheLibrary) {
@@ -231,12 +233,18 @@ TEST_F(DeviceGameTest, AWholeGameOverASerialLineEndsWithTheResignation) {
         ASSERT_TRUE(PlayToTheEnd(300s));
         ExpectLegalRecordEndingWith(kStatusResign);
         EXPECT_GT(peer.m_nCrLfLines.load(), 5);
+        // Whoever resigned, the other end has the "%TORYO".
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!peer.m_bResigned && !peer.m_bGotEnd && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(peer.m_bResigned || peer.m_bGotEnd);
     }
     close(master);
     EXPECT_TRUE(out.Contains("COM PORT 受信開始\r\n"));
     EXPECT_TRUE(out.Contains("シリアルポートCLOSE完了\r\n"));
-    EXPECT_TRUE(out.Contains("%TORYO"));
+    EXPECT_TRUE(out.Contains("COM受信[%TORYO]\r\n") || out.Contains("COM PORT送信:[%TORYO\n]\r\n"));
+    RecordProperty("plies", m_Doc.MoveCount());
+    RecordProperty("winner", m_Doc.m_nWinner);
 }
 
 }  // namespace

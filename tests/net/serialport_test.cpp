@@ -188,7 +188,9 @@ TEST(SerialPortOpen, APseudoTerminalWithoutModemLinesStillOpensRawAndExclusive) 
     EXPECT_TRUE(out.Contains("COM PORT DTR/RTSを設定できません[COM3]"));
     // The line settings as the terminal holds them now.
     const int fd = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) EXPECT_EQ(errno, EBUSY);  // the exclusive mode keeps everyone but root out
+    if (fd < 0) {
+        EXPECT_EQ(errno, EBUSY);  // the exclusive mode keeps everyone but root out
+    }
     if (fd >= 0) {
         int exclusive = 0;
         EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
