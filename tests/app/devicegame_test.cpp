@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -118,6 +119,30 @@ TEST_F(DeviceGameTest, TheEngineAtLevelFivePlaysTheLibraryToTheEnd) {
     EXPECT_TRUE(out.Contains("【SIKOU.DLL】 思考終了処理 終了\r\n"));
     EXPECT_FALSE(out.Contains("回答が不正です"));
     RecordProperty("plies", m_Doc.MoveCount());
+}
+
+TEST_F(DeviceGameTest, ABadAnswerOfTheLibraryIsAnIllegalMoveThatIsNotMade) {
+    fs::copy_file(fs::path(MAROVAN_TEST_LIBS) / "full" / "sikou.so", m_dir / "sikou.so");
+    ASSERT_TRUE(m_Library.LoadLibrary(m_dir));
+    struct Case {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"illegal", "★★★ 受信した指し手は無効(指し手の有効性チェックでエラー) ★★★\r\n"},
+        {"range", "★★★ 受信した指し手は無効(指し手評価時にエラー) ★★★\r\n"},
+    };
+    for (const Case& c : cases) {
+        setenv("MAROVAN_TEST_SIKOU", c.mode, 1);
+        COutputCapture out;
+        m_Ui.m_NewGame = GameHarness::Players(PlayerKind::Library, PlayerKind::Human);
+        m_pView->NewGame();
+        EXPECT_TRUE(m_Queue.pumpUntil([&] { return out.Contains(c.line); }, 10s)) << c.mode;
+        EXPECT_TRUE(out.Contains("【SIKOU.DLL】 回答が不正です")) << c.mode;
+        EXPECT_EQ(m_Doc.MoveCount(), 0) << c.mode;
+        EXPECT_EQ(m_pView->State(), GameState::LibraryThinking) << c.mode;
+        m_pView->Navigate(kNavStop);
+    }
+    unsetenv("MAROVAN_TEST_SIKOU");
 }
 
 TEST_F(DeviceGameTest, ALibraryGameCannotStartWithoutTheLibrary) {
