@@ -6,6 +6,7 @@
 // lacks sikou_end, which the adapter requires.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,17 @@ int32_t Answer(const CSST& m, int32_t* moto, int32_t* saki, int32_t* naru, int e
 }
 
 }  // namespace
+
+// Leaves a line in the file MAROVAN_TEST_SIKOU_MARK names as soon as a program loads the library, so
+// that a test can tell whether it was loaded at all.
+[[gnu::constructor]] void MarkLoaded() {
+    const char* mark = std::getenv("MAROVAN_TEST_SIKOU_MARK");
+    if (mark == nullptr) return;
+    if (FILE* f = std::fopen(mark, "ab")) {
+        std::fputs("loaded\n", f);
+        std::fclose(f);
+    }
+}
 
 extern "C" {
 
