@@ -54,8 +54,8 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
         m_Queue, m_Links, &m_Library, [this](int port) { return m_pSettings->ComDevice(port); },
         [this](const std::string& text) { m_pWindow->ShowMessage(text); });
     m_pLogic = std::make_unique<CMarovanView>(
-        *m_pDoc, CViewServices{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, *m_pDeviceLinks, m_pSettings.get(),
-                               SeriesRecordFolder()});
+        *m_pDoc, CViewServices{*m_pWindow, m_Queue, m_Scheduler, *m_pEngine, *m_pDeviceLinks,
+                               m_pSettings.get(), SeriesRecordFolder()});
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
 }

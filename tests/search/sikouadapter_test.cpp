@@ -199,13 +199,13 @@ TEST_F(SikouAdapterTest, ARequestIsAnsweredWithALegalMoveAndEveryLogLine) {
     CBoard check = b;
     CSST move;
     EXPECT_EQ(ReadCSAMove(m_Text, check, move), CsaReadResult::kOk) << m_Text;
-    for (const char* line :
-         {"【SIKOU.DLL】 思考初期化開始\r\n", "【SIKOU.DLL】 思考初期化終了\r\n",
-          "【SIKOU.DLL】 開始 === tesu:0  timer_sec[0]:0  timer_sec[1]:0\r\n",
-          "【SIKOU.DLL】 終了 === return:32601", "【SIKOU.DLL】 変換後["})
+    for (const char* line : {"【SIKOU.DLL】 思考初期化開始\r\n", "【SIKOU.DLL】 思考初期化終了\r\n",
+                             "【SIKOU.DLL】 開始 === tesu:0  timer_sec[0]:0  timer_sec[1]:0\r\n",
+                             "【SIKOU.DLL】 終了 === return:32601", "【SIKOU.DLL】 変換後["})
         EXPECT_TRUE(out.Contains(line)) << line;
     adapter.EndGame();
-    EXPECT_TRUE(out.Contains("【SIKOU.DLL】 思考終了\r\n"));  // written by the thread, which EndGame waits for
+    EXPECT_TRUE(
+        out.Contains("【SIKOU.DLL】 思考終了\r\n"));  // written by the thread, which EndGame waits for
     EXPECT_TRUE(out.Contains("【SIKOU.DLL】 思考終了処理 終了\r\n"));
 }
 
