@@ -8,12 +8,12 @@
 #include "app/linkprovider.h"
 #include "app/marovanview.h"
 #include "app/settings.h"
+#include "app/sikoulink.h"
 #include "board/exchange.h"
 #include "board/legalmoves.h"
 #include "board/notation.h"
 #include "board/progress.h"
 #include "board/rules.h"
-#include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/scheduler.h"
 #include "platform/strformat.h"
@@ -136,6 +136,10 @@ void CMarovanView::RestartTurnTimer() { m_nTurnStartMs = m_NowMs(); }
 void CMarovanView::StopEngine() {
     m_S.engine.Stop();
     ++m_nSearchSerial;  // a result already on its way is late from now on
+    // The library's request and a serial reception stop with the engine.
+    if (m_pLibrary) m_pLibrary->StopReceive();
+    for (auto& port : m_pSerial)
+        if (port) port->StopReceive();
 }
 
 void CMarovanView::EndAnalysisFirst() {
@@ -149,16 +153,10 @@ void CMarovanView::StartSideToMove() {
             break;
         case GameState::WaitSerial:
             Output("COM PORT 受信開始\r\n");
+            if (auto& port = m_pSerial[m_Doc.Board().m_nSide]) port->StartReceive();
             break;
         case GameState::LibraryThinking:
-            if (m_pLibrary) {
-                std::string line = "position sfen " + GetStandardSFEN(m_Doc.StartBoard()) + " moves";
-                for (int i = 0; i < m_Doc.CurrentPly(); ++i) {
-                    line += ' ';
-                    line += GetUsiMove(m_Doc.Record().m_Moves[i]);
-                }
-                m_pLibrary->SendLine(line);
-            }
+            if (m_pLibrary) m_pLibrary->SendLine(SikouRequestLine(m_Doc));
             break;
         default:
             break;

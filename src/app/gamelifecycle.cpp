@@ -133,8 +133,14 @@ bool CMarovanView::OpenLinks() {
         m_pSerial[side]->SetLineHandler(
             [this, side](const std::string& line, int) { OnSerialReceived(side, line); });
     }
-    if (HasKind(c, PlayerKind::Library) && !m_pLibrary) {
-        m_pLibrary = m_S.links.OpenLibrary();
+    if (HasKind(c, PlayerKind::Library)) {
+        // The library is initialised for every game, also when the last one was only stopped.
+        if (m_pLibrary) {
+            m_pLibrary->Close();
+            m_RetiredLinks.push_back(std::move(m_pLibrary));
+        }
+        // From the record's start: the library replays the record's moves from there.
+        m_pLibrary = m_S.links.OpenLibrary(m_Doc.StartBoard());
         if (!m_pLibrary) {
             OutputError("【SIKOU.DLL】 初期化失敗\r\n");
             return false;

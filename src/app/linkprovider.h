@@ -7,6 +7,7 @@
 
 namespace marovan {
 
+class CBoard;
 struct CGameConditions;
 
 class ILinkProvider {
@@ -15,7 +16,8 @@ public:
     virtual std::unique_ptr<ILineLink> OpenSerial(int port) = 0;
     // Whether the external library was found at start-up.
     virtual bool LibraryAvailable() const = 0;
-    virtual std::unique_ptr<ILineLink> OpenLibrary() = 0;
+    // The library initialised for a game from `start`.
+    virtual std::unique_ptr<ILineLink> OpenLibrary(const CBoard& start) = 0;
     // The network: as a client of the server in the conditions, or listening as the server.
     virtual std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& conditions) = 0;
     virtual std::unique_ptr<ILineLink> Listen(int port) = 0;
@@ -26,7 +28,7 @@ class CNoLinks : public ILinkProvider {
 public:
     std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
     bool LibraryAvailable() const override { return false; }
-    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
+    std::unique_ptr<ILineLink> OpenLibrary(const CBoard&) override { return nullptr; }
     std::unique_ptr<ILineLink> ConnectClient(const CGameConditions&) override { return nullptr; }
     std::unique_ptr<ILineLink> Listen(int) override { return nullptr; }
 };

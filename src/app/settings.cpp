@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kSetting = "SETTING";
 constexpr const char* kTcp = "TCP";
+constexpr const char* kCom = "COM";
 constexpr const char* kKifAnalysis = "KIF_ANALYSIS";
 constexpr const char* kAnalysis = "ANALYSIS";
 constexpr const char* kGame = "GAME";
@@ -152,6 +153,11 @@ void CSettings::Load() {
     m_strFormGote = ReadText(ini, kGame, "FORM_GOTE", "全戦型", kLongText);
     m_nSenteComPort = InRangeOr(ReadInt(ini, kGame, "SENTE_COM_PORT", 1), 1, 256, 1);
     m_nGoteComPort = InRangeOr(ReadInt(ini, kGame, "GOTE_COM_PORT", 1), 1, 256, 1);
+    m_ComDevices.clear();
+    for (int port = 1; port <= 256; ++port) {
+        const std::string key = "COM" + std::to_string(port);
+        if (ini.HasKey(kCom, key)) m_ComDevices[port] = ReadText(ini, kCom, key.c_str(), "", kLongText);
+    }
 
     if (m_bScrubPassword && !m_bUnreadable) {
         // A password found in clear text is taken over (and into the secret store when it is to be
@@ -231,6 +237,11 @@ bool CSettings::WriteGraph() {
     WriteInt(ini, kSetting, "EVAL_GRAPH_POS_W", m_nEvalGraphPosW);
     WriteInt(ini, kSetting, "EVAL_GRAPH_POS_H", m_nEvalGraphPosH);
     return Commit(ini);
+}
+
+std::string CSettings::ComDevice(int port) const {
+    const auto it = m_ComDevices.find(port);
+    return it != m_ComDevices.end() ? it->second : "/dev/ttyS" + std::to_string(port - 1);
 }
 
 bool CSettings::WriteGame() {

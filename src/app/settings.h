@@ -4,6 +4,7 @@
 // changes something. Every value read is one the program can use: a value outside its range reads
 // as the key's default, so no settings file can make a later table lookup go wrong.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/secretstore.h"
@@ -94,6 +95,10 @@ public:
     std::string m_strFormGote = "全戦型";
     int m_nSenteComPort = 1;
     int m_nGoteComPort = 1;
+    // COM: the device behind serial port n (key "COM<n>", a path); not stored by the program.
+    std::map<int, std::string> m_ComDevices;
+    // The device of port n: the COM key, else /dev/ttyS<n-1>.
+    std::string ComDevice(int port) const;
 
     // Not stored: set by start-up.
     int m_nSearchThreads = 1;

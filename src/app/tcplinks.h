@@ -21,7 +21,7 @@ public:
 
     std::unique_ptr<ILineLink> OpenSerial(int) override { return nullptr; }
     bool LibraryAvailable() const override { return false; }
-    std::unique_ptr<ILineLink> OpenLibrary() override { return nullptr; }
+    std::unique_ptr<ILineLink> OpenLibrary(const CBoard&) override { return nullptr; }
     std::unique_ptr<ILineLink> ConnectClient(const CGameConditions& conditions) override;
     std::unique_ptr<ILineLink> Listen(int port) override;
     // The port of the last link opened (the free port chosen for a listening port 0).

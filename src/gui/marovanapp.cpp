@@ -57,8 +57,14 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pWindow =
         std::make_unique<CGameWindow>(*m_pFrame, *m_pGraph, *m_pOutput, *m_pSound, *m_pChat, *m_pTree);
     m_pWindow->SetDebug(m_pSettings->m_bDebug);
-    const CViewServices services{*m_pWindow, m_Queue,           m_Scheduler,         *m_pEngine,
-                                 m_Links,    m_pSettings.get(), SeriesRecordFolder()};
+    // Only the program's own folder is looked in: never the current directory or a search path.
+    if (!program.empty() && m_Library.LoadLibrary(program.parent_path()))
+        Output("【SIKOU.DLL】 SIKOU.DLLが利用可能です\r\n", colour::kOlive);
+    m_pDeviceLinks = std::make_unique<CDeviceLinks>(
+        m_Queue, m_Links, &m_Library, [this](int port) { return m_pSettings->ComDevice(port); },
+        [this](const std::string& text) { m_pWindow->ShowMessage(text); });
+    const CViewServices services{*m_pWindow,       m_Queue,           m_Scheduler,         *m_pEngine,
+                                 *m_pDeviceLinks,  m_pSettings.get(), SeriesRecordFolder()};
     m_pLogic = std::make_unique<CMarovanView>(*m_pDoc, services);
     m_pWindow->SetResearch(
         std::make_unique<CResearchMenu>(*m_pLogic,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/devicelinks.h"
 #include "app/gameengine.h"
 #include "app/linkprovider.h"
 #include "app/marovandoc.h"
@@ -28,6 +29,7 @@
 #include "gui/qtuiqueue.h"
 #include "search/searchbooks.h"
 #include "search/searchthread.h"
+#include "search/sikouadapter.h"
 
 namespace marovan {
 
@@ -76,7 +78,9 @@ private:
     std::unique_ptr<CThinkDriverEngine> m_pEngine;
     std::unique_ptr<CDlgEvalGraph> m_pGraph;
     std::unique_ptr<CDlgChat> m_pChat;
-    CTcpLinks m_Links{m_Queue};  // the network; serial ports and the library come later
+    CTcpLinks m_Links{m_Queue};  // the network
+    CSikouAdapter m_Library{m_Queue};
+    std::unique_ptr<CDeviceLinks> m_pDeviceLinks;  // serial ports, the library and the network
     std::unique_ptr<CMarovanDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;  // owns the board view
     std::unique_ptr<CKomaoto> m_pSound;

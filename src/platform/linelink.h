@@ -22,6 +22,10 @@ public:
     // Ends the link. No handler runs after it returns; lines already queued are dropped. It may be
     // called from inside the link's own handler: the object stays valid until that handler returns.
     virtual void Close() = 0;
+    // A link that reads only when asked (a serial port) starts reading one line, or gives up the
+    // reading it started; the other links read all the time and ignore these.
+    virtual bool StartReceive() { return true; }
+    virtual void StopReceive() {}
 };
 
 }  // namespace marovan

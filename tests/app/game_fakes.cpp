@@ -107,7 +107,7 @@ std::unique_ptr<ILineLink> CScriptedLinkProvider::OpenSerial(int port) {
     return Open(Serial(port));
 }
 
-std::unique_ptr<ILineLink> CScriptedLinkProvider::OpenLibrary() { return Open(m_Library); }
+std::unique_ptr<ILineLink> CScriptedLinkProvider::OpenLibrary(const CBoard&) { return Open(m_Library); }
 std::unique_ptr<ILineLink> CScriptedLinkProvider::ConnectClient(const CGameConditions&) {
     return Open(m_Network);
 }

@@ -122,7 +122,7 @@ public:
 
     std::unique_ptr<ILineLink> OpenSerial(int port) override;
     bool LibraryAvailable() const override { return m_bLibrary; }
-    std::unique_ptr<ILineLink> OpenLibrary() override;
+    std::unique_ptr<ILineLink> OpenLibrary(const CBoard&) override;
     std::unique_ptr<ILineLink> ConnectClient(const CGameConditions&) override;
     std::unique_ptr<ILineLink> Listen(int) override;
 

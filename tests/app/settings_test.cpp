@@ -167,6 +167,14 @@ TEST_F(SettingsTest, KomaImageFileIsABareName) {
     EXPECT_EQ(CSettings(m_dir).m_strKomaImgFile, "駒_２文字");
 }
 
+TEST_F(SettingsTest, SerialPortDevicesComeFromTheComSectionOrTheDefault) {
+    PutBytes("[COM]\r\nCOM2=/dev/ttyUSB0\r\n");
+    CSettings s(m_dir);
+    EXPECT_EQ(s.ComDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(s.ComDevice(2), "/dev/ttyUSB0");
+    EXPECT_EQ(s.ComDevice(9), "/dev/ttyS8");
+}
+
 TEST_F(SettingsTest, GroupWritersKeepUnknownSectionsCommentsOrderAndJapanese) {
     PutUtf8(
         "; 自分用のメモ\r\n"

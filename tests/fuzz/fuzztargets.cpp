@@ -25,6 +25,8 @@ constexpr FuzzTarget kTargets[] = {
     {"mimeapps", &FuzzMimeapps},
     {"problems", &FuzzProblems},
     {"learn-data", &FuzzLearnData},
+    {"sikou-answer", &FuzzSikouAnswer},
+    {"serial-line", &FuzzSerialLine},
 };
 
 }  // namespace

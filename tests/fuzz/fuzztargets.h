@@ -34,6 +34,8 @@ void FuzzOpeningDb(std::string_view bytes);
 void FuzzMimeapps(std::string_view bytes);
 void FuzzProblems(std::string_view bytes);
 void FuzzLearnData(std::string_view bytes);
+void FuzzSikouAnswer(std::string_view bytes);
+void FuzzSerialLine(std::string_view bytes);
 
 // Ends the run when `promise` does not hold, naming it (libFuzzer then keeps the input).
 void Require(bool promise, const char* what);
