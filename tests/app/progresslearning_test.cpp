@@ -57,9 +57,10 @@ TEST(ProgressLearningTest, TargetsRunFromZeroToTwoHundredTwentyOverTheRecords) {
 }
 
 TEST(ProgressLearningTest, RecordsTooShortForATargetAreSkippedWithALine) {
+    auto empty = test::RecordFromUsi({});
     auto resignAtOnce = test::RecordFromUsi({});
     test::AddEnd(*resignAtOnce, kStatusResign);
-    for (const CGameRecord* rec : {test::RecordFromUsi({}).get(), resignAtOnce.get()}) {
+    for (const CGameRecord* rec : {empty.get(), resignAtOnce.get()}) {
         CProgressLearning learning("unused", "unused");
         learning.SetCapacity(10);
         COutputCapture out;
