@@ -39,22 +39,6 @@ void RotateMissedFiles(const std::filesystem::path& folder) {
     std::filesystem::rename(folder / kMissedPositionsFile, numbered(0), ec);
 }
 
-// Windows' "*.KI?": any name whose extension is "KI" and one more character, in any case.
-bool MatchesRecordPattern(const std::filesystem::path& file) {
-    const std::string ext = file.extension().string();
-    return ext.size() == 4 && (ext[1] == 'k' || ext[1] == 'K') && (ext[2] == 'i' || ext[2] == 'I');
-}
-
-std::vector<std::filesystem::path> RecordFiles(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file(ec) && MatchesRecordPattern(entry.path())) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string NowText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -94,7 +78,7 @@ bool COrderAnalysis::Run(const std::filesystem::path& recordFolder, const std::f
     m_Text += "\r\n";
     m_Text += kRule;
     m_Text += "指し手解析を開始します\r\n";
-    const std::vector<std::filesystem::path> files = RecordFiles(recordFolder);
+    const std::vector<std::filesystem::path> files = KiRecordFiles(recordFolder);
     const std::string countLine = Format("対象ファイル数：%d\r\n", static_cast<int>(files.size()));
     m_Text += countLine;
     m_FileText += countLine;

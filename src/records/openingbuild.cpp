@@ -22,22 +22,6 @@ constexpr int kProgressUntil = 119;
 
 constexpr int kKingStart[2] = {SquareIndex(5, 9), SquareIndex(5, 1)};
 
-// "*.KI?" as the desktop's file search matches it: any case.
-bool MatchesRecordPattern(const std::filesystem::path& path) {
-    const std::string ext = path.extension().string();
-    return ext.size() == 4 && (ext[1] == 'k' || ext[1] == 'K') && (ext[2] == 'i' || ext[2] == 'I');
-}
-
-std::vector<std::filesystem::path> RecordFiles(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) && MatchesRecordPattern(it->path())) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 const char* ResultText(int winner) {
     return winner == kWinnerSente ? " [先手勝ち] " : winner == kWinnerGote ? " [後手勝ち] " : " [不明] ";
 }
@@ -98,7 +82,7 @@ void AddOpeningCoverage(const COpeningTable& table, const CGameRecord& rec, COpe
 COpeningBuildResult BuildOpeningTable(COpeningTable& table, const std::filesystem::path& folder,
                                       const std::filesystem::path& savePath) {
     COpeningBuildResult r;
-    const std::vector<std::filesystem::path> files = RecordFiles(folder);
+    const std::vector<std::filesystem::path> files = KiRecordFiles(folder);
     r.m_nFiles = static_cast<int>(files.size());
     Output("=========================================================\r\n");
     Output("【序盤局面表作成】KIFファイルの読み込みを開始します\r\n");

@@ -146,4 +146,18 @@ bool WriteRecordFile(const std::filesystem::path& path, const CGameRecord& rec, 
     return WriteTextFile(path, WriteRecordText(rec, kind->m_nFormat), kind->m_bUtf8, false, error);
 }
 
+std::vector<std::filesystem::path> KiRecordFiles(const std::filesystem::path& folder) {
+    const auto matches = [](const std::filesystem::path& path) {
+        const std::string ext = path.extension().string();
+        return ext.size() == 4 && (ext[1] == 'k' || ext[1] == 'K') && (ext[2] == 'i' || ext[2] == 'I');
+    };
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && matches(it->path())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace marovan

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/record.h"
 
@@ -41,5 +42,9 @@ bool ReadRecordBytes(std::string_view bytes, const RecordFileKind& kind, CGameRe
 // Whole files, format and encoding from the name. Failures give false and a message in *error.
 bool ReadRecordFile(const std::filesystem::path& path, CGameRecord& rec, std::string* error = nullptr);
 bool WriteRecordFile(const std::filesystem::path& path, const CGameRecord& rec, std::string* error = nullptr);
+
+// The record files a "*.KI?" search finds in `folder`, as on Windows: the regular files whose extension
+// is "KI" and one more character, in any case; in name order, none when the folder cannot be read.
+std::vector<std::filesystem::path> KiRecordFiles(const std::filesystem::path& folder);
 
 }  // namespace marovan
