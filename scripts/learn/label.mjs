@@ -7,11 +7,8 @@
 // when the engine saw a mate: such positions are kept out of the fit but not searched again. Every
 // label is appended as soon as it is known, so the script can be stopped at any moment; a later run
 // skips the keys LABELS holds (at any depth: one file is one depth).
-import { readFileSync, appendFileSync, existsSync, writeFileSync } from "node:fs";
-import { Engine, readPositions } from "./usi.mjs";
-
-// gpsusi writes mates as scores beyond any material count (about 1148897 for a mate seen at once).
-const kMateScore = 30000;
+import { appendFileSync } from "node:fs";
+import { Engine, readPositions, labelledKeys, kMateScore } from "./usi.mjs";
 
 function parseArgs(argv) {
   const o = { positions: null, labels: null, depth: 6, engine: "/usr/games/gpsusi", limit: Infinity };
@@ -31,23 +28,6 @@ function parseArgs(argv) {
   if (!o.positions || !o.labels || rest.length !== 2) throw new Error("usage: label POSITIONS LABELS [--depth N] [--engine CMD] [--limit N]");
   if (!(o.depth >= 4 && o.depth <= 10)) throw new Error("--depth must be 4..10 (gpsusi's LimitDepth)");
   return o;
-}
-
-// The keys already labelled; a torn last line (a run stopped while writing) is cut off first.
-function labelledKeys(path) {
-  const keys = new Set();
-  if (!existsSync(path)) return keys;
-  let text = readFileSync(path, "utf8");
-  const end = text.lastIndexOf("\n") + 1;
-  if (end !== text.length) {
-    text = text.slice(0, end);
-    writeFileSync(path, text);
-  }
-  for (const line of text.split("\n")) {
-    const f = line.split("\t");
-    if (f.length === 4) keys.add(f[0]);
-  }
-  return keys;
 }
 
 // The last score of the search and its move, from the side to move's view.

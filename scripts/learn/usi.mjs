@@ -1,7 +1,7 @@
 // What the learning scripts share: a USI engine driven line by line, and the training-position file.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync, existsSync } from "node:fs";
 
 export class Engine {
   constructor(command) {
@@ -32,11 +32,31 @@ export function readPositions(path) {
     if (line === "" || line.startsWith("#")) continue;
     const f = line.split("\t");
     if (f.length !== 5) continue;
-    out.push({ sfen: f[0], result: f[1], game: f[2], key: f[4] });
+    out.push({ sfen: f[0], result: f[1], game: f[2], ply: +f[3], key: f[4] });
   }
   return out;
 }
 
+// gpsusi writes mates as scores beyond any material count (about 1148897 for a mate seen at once).
+export const kMateScore = 30000;
+
+// The keys a labels file (KEY \t DEPTH \t CP \t MOVE) already holds; a torn last line (a run stopped
+// while writing) is cut off first.
+export function labelledKeys(path) {
+  const keys = new Set();
+  if (!existsSync(path)) return keys;
+  let text = readFileSync(path, "utf8");
+  const end = text.lastIndexOf("\n") + 1;
+  if (end !== text.length) {
+    text = text.slice(0, end);
+    writeFileSync(path, text);
+  }
+  for (const line of text.split("\n")) {
+    const f = line.split("\t");
+    if (f.length === 4) keys.add(f[0]);
+  }
+  return keys;
+}
 
 // The validation side of the fit's split: FNV-1a of the game's name, one game in `every` (as
 // marovan-cli learn fit keeps them apart).
