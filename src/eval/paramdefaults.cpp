@@ -65,8 +65,10 @@ constexpr NamedDefault kNamedDefaults[] = {
     {OUTE_TOBI_KOMA, {5, 10, 15}},
     // A promotion threat of gain 20 (pawn, rook) by the side to move comes to 20 x weight: ~120.
     {NARI_K, {5, 6, 6}},
-    // Castle score 256 = complete: worth ~150 in the opening, fading as the fight starts.
-    {KAKOI_K, {150, 100, 50}},
+    // Castle score 256 = complete: worth ~750 in the opening, fading as the fight starts. A fifth
+    // of that left the wanted castle unbuilt at level 16: the search always found a pawn push or an
+    // exchange worth more than one step of it.
+    {KAKOI_K, {750, 500, 250}},
     {KAKOI_BASE, {2, 1, 0}},
     // Opening table (counts only below progress 90). Frequency part: a formation found is worth its
     // frequency f (32 at the table's average count, 128 at four times it and above) x weight, so a
