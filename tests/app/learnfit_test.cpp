@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -12,7 +13,6 @@
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
-#include "records/record_fixture.h"
 #include "records/recordfile.h"
 
 namespace marovan {
@@ -44,8 +44,8 @@ TEST(LearnFitTest, TiedPairsAreTheMirroredCellsOfTheAbsoluteSideTables) {
     }
 }
 
-// Positions of the corpus's even games, with the teacher the true parameters and the fit starting from
-// pieces worth half as much: the fit must move the values back toward the truth.
+// Positions of our committed games of gpsusi against itself, with the teacher the true parameters and
+// the fit starting from pieces worth half as much: the fit must move the values back toward the truth.
 TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher) {
     auto truth = std::make_unique<CShogiParamManager>("");
     MakeDefaultParams(*truth);
@@ -63,9 +63,14 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     std::uniform_real_distribution<double> coin(0, 1);
     auto rec = NewGameRecord();
     int game = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir())) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" /
+                                                                 "records" / "games" / "gpsusi-gpsusi"))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
         rec->Clear();
-        if (!ReadRecordFile(entry.path(), *rec) || rec->m_nStartIdx != 0) continue;
+        if (!ReadRecordFile(file, *rec) || rec->m_nStartIdx != 0) continue;
         ++game;
         auto board = std::make_unique<CBoard>(rec->m_StartBoard);
         for (const CSST& m : rec->m_Moves) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -17,7 +18,6 @@
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
 #include "records/record.h"
-#include "records/record_fixture.h"
 #include "records/recordfile.h"
 
 namespace marovan {
@@ -33,15 +33,15 @@ int16_t& ThetaRef(CShogiParamManager& params, int32_t p) {
     return set < 3 ? params.Phase(set).m_Values[index] : params.Position().m_Values[index];
 }
 
-// Ten thousand positions of real games: our first games against gpsusi, then the public corpus. Each
-// has the progress its search would use.
+// Ten thousand positions of real games, all from our committed records: our games against gpsusi
+// first, then gpsusi's against itself. Each has the progress its search would use.
 constexpr size_t kPositionCount = 10000;
 std::vector<std::unique_ptr<CBoard>> GamePositions() {
     std::vector<std::unique_ptr<CBoard>> out;
     auto rec = NewGameRecord();
-    const std::filesystem::path folders[] = {
-        std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" / "records" / "games" / "marovan-gpsusi",
-        test::CorpusDir()};
+    const std::filesystem::path games = std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" / "records" / "games";
+    const std::filesystem::path folders[] = {games / "marovan-gpsusi", games / "marovan-gpsusi-2",
+                                             games / "gpsusi-gpsusi"};
     for (const std::filesystem::path& folder : folders) {
         std::vector<std::filesystem::path> files;
         std::error_code ec;
