@@ -63,12 +63,9 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     std::uniform_real_distribution<double> coin(0, 1);
     auto rec = NewGameRecord();
     int game = 0;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" /
-                                                                 "records" / "games" / "gpsusi-gpsusi"))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
+    const std::filesystem::path folder =
+        std::filesystem::path(MAROVAN_SOURCE_DIR) / "data" / "records" / "games" / "gpsusi-gpsusi";
+    for (const std::filesystem::path& file : KiRecordFiles(folder)) {
         rec->Clear();
         if (!ReadRecordFile(file, *rec) || rec->m_nStartIdx != 0) continue;
         ++game;

@@ -43,12 +43,7 @@ std::vector<std::unique_ptr<CBoard>> GamePositions() {
     const std::filesystem::path folders[] = {games / "marovan-gpsusi", games / "marovan-gpsusi-2",
                                              games / "gpsusi-gpsusi"};
     for (const std::filesystem::path& folder : folders) {
-        std::vector<std::filesystem::path> files;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const std::filesystem::path& file : files) {
+        for (const std::filesystem::path& file : KiRecordFiles(folder)) {
             rec->Clear();
             if (!ReadRecordFile(file, *rec)) continue;
             auto board = std::make_unique<CBoard>(rec->m_StartBoard);
