@@ -1,5 +1,6 @@
 // marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening FILE] [--lambda L]
-//                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]
+//                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N] [--keep NAME,...]
+//                       [--max-score CP]
 #include "app/learnfit.h"
 
 #include <cstdio>
@@ -33,10 +34,14 @@ int FitUsage() {
         "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening "
         "FILE]\n"
         "                             [--lambda L] [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
+        "                             [--keep NAME,...] [--max-score CP]\n"
         "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
         "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
         "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses\n"
-        "         them, and the opening position table (default: OpeningDB.dat there; none: none)\n",
+        "         them, and the opening position table (default: OpeningDB.dat there; none: none); the\n"
+        "         tables and named values of --keep (KOMA_VAL, MOCHIGOMA_VAL, KOMA_KOKAN_K, ...) keep\n"
+        "         their starting values; --max-score leaves out the positions whose teacher score is\n"
+        "         beyond CP either way\n",
         stderr);
     return kExitUsage;
 }
@@ -45,13 +50,14 @@ int FitUsage() {
 
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed;
+    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore;
     for (size_t i = 1; i < args.size(); ++i) {
         if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
             TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||
             TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
             TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
-            TakeValue(args, i, "--seed", seed))
+            TakeValue(args, i, "--seed", seed) || TakeValue(args, i, "--keep", keep) ||
+            TakeValue(args, i, "--max-score", maxScore))
             continue;
         if (args[i].starts_with("--")) return FitUsage();
         files.push_back(args[i]);
@@ -66,6 +72,20 @@ int LearnFit(const std::vector<std::string>& args) {
         (!seed.empty() && !ReadInt(seed, 0, 1 << 30, seedValue)))
         return FitUsage();
     o.m_nSeed = static_cast<uint32_t>(seedValue);
+    if (!maxScore.empty() && !ReadDouble(maxScore, 1, 1e6, o.m_fMaxTeacher)) return FitUsage();
+    if (!keep.empty()) {
+        std::vector<std::string> names;
+        for (size_t at = 0; at <= keep.size();) {
+            const size_t comma = std::min(keep.find(',', at), keep.size());
+            names.push_back(keep.substr(at, comma - at));
+            at = comma + 1;
+        }
+        std::string error;
+        if (!KeptParams(names, o.m_Kept, error)) {
+            std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
+            return FitUsage();
+        }
+    }
 
     auto forms = std::make_unique<CFormList>();
     const bool withForms = formFile != "none";

@@ -76,6 +76,11 @@ std::unique_ptr<CBoard> Rebuilt(const CFitSample& s) {
     return board;
 }
 
+// Positions the teacher already calls won or lost say little about which move is better.
+bool Decided(const CFitSample& s, const CFitOptions& o) {
+    return o.m_fMaxTeacher > 0 && std::abs(s.m_fTeacher) > o.m_fMaxTeacher;
+}
+
 double Target(const CFitSample& s, double teacherScale, double lambda) {
     return lambda * Sigmoid(s.m_fTeacher / teacherScale) + (1 - lambda) * s.m_fResult;
 }
@@ -83,6 +88,35 @@ double Target(const CFitSample& s, double teacherScale, double lambda) {
 }  // namespace
 
 int FitParamCount() { return 3 * kPhaseSetValues + kPositionSetValues; }
+
+bool KeptParams(const std::vector<std::string>& names, std::vector<char>& kept, std::string& error) {
+    kept.assign(FitParamCount(), 0);
+    for (const std::string& name : names) {
+        bool found = false;
+        for (int set = 0; set < 3; ++set) {
+            for (const CParamArray& a : kPhaseArrays) {
+                if (name != a.m_pszName) continue;
+                std::fill_n(kept.begin() + set * kPhaseSetValues + a.m_nOffset, a.Size(), 1);
+                found = true;
+            }
+            for (int n = 0; n < param::kNamedCount; ++n) {
+                if (name != param::kNamedNames[n]) continue;
+                kept[set * kPhaseSetValues + kPhaseArrays[param::kNamed].m_nOffset + n] = 1;
+                found = true;
+            }
+        }
+        for (const CParamArray& a : kPositionArrays) {
+            if (name != a.m_pszName) continue;
+            std::fill_n(kept.begin() + 3 * kPhaseSetValues + a.m_nOffset, a.Size(), 1);
+            found = true;
+        }
+        if (!found) {
+            error = "no parameter table or value named " + name;
+            return false;
+        }
+    }
+    return true;
+}
 
 std::vector<std::pair<int, int>> AntisymmetricPairs() {
     using namespace param;
@@ -239,6 +273,15 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         report.m_fTeacherScale = FitLogisticScale(t, r);
     }
     const double s = report.m_fScale, st = report.m_fTeacherScale;
+    // The scales above come from every position: on the close ones alone the results hardly follow
+    // our starting score.
+    if (o.m_fMaxTeacher > 0) {
+        auto decided = [&](int i) { return Decided(samples[i], o); };
+        std::erase_if(train, decided);
+        std::erase_if(validation, decided);
+        report.m_nTrain = static_cast<int>(train.size());
+        report.m_nValidation = static_cast<int>(validation.size());
+    }
 
     auto store = [&] {
         for (int i = 0; i < count; ++i) {
@@ -298,7 +341,8 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
             ++step;
             const double c1 = 1 - std::pow(kBeta1, step), c2 = 1 - std::pow(kBeta2, step);
             for (int i = 0; i < count; ++i) {
-                if (!touched[i]) continue;  // no position reads it: it keeps theta0
+                // No position reads it, or the caller keeps it: it stays at theta0.
+                if (!touched[i] || (!o.m_Kept.empty() && o.m_Kept[i])) continue;
                 const double g = grad[i] + 2 * o.m_fRho * (theta[i] - theta0[i]);
                 m[i] = kBeta1 * m[i] + (1 - kBeta1) * g;
                 v[i] = kBeta2 * v[i] + (1 - kBeta2) * g * g;
@@ -336,7 +380,7 @@ double EvaluatedLoss(const std::vector<CFitSample>& samples, const CShogiParamMa
     double sum = 0;
     int n = 0;
     for (const CFitSample& sample : samples) {
-        if (!sample.m_bValidation) continue;
+        if (!sample.m_bValidation || Decided(sample, options)) continue;
         auto board = Rebuilt(sample);
         const int e = Evaluate(ctx, *board, sample.m_pForm[0], sample.m_pForm[1], false);
         sum += CrossEntropy(Sigmoid(e / scale), Target(sample, teacherScale, lambda));

@@ -29,6 +29,8 @@ struct CFitOptions {
     uint32_t m_nSeed = 1;
     int m_nValidationEvery = 10;                // one game in this many goes to validation, never split
     const IOpeningTable* m_pOpening = nullptr;  // the opening position table the engine reads, if any
+    std::vector<char> m_Kept;                   // by dense parameter number: keeps its starting value
+    double m_fMaxTeacher = 0;  // above 0: positions the teacher scores beyond this either way fit nothing
 };
 
 struct CFitSample {
@@ -70,6 +72,10 @@ double FitLogisticScale(const std::vector<double>& x, const std::vector<double>&
 // dense parameter numbers (FitParamIndex); a value tied to itself is paired with itself and stays 0.
 std::vector<std::pair<int, int>> AntisymmetricPairs();
 int FitParamCount();
+
+// The mask of CFitOptions::m_Kept for a list of table names (KOMA_VAL, MOCHIGOMA_VAL, ...) and named
+// values (KOMA_KOKAN_K, ...), in every set that holds them; false with the unknown name in `error`.
+bool KeptParams(const std::vector<std::string>& names, std::vector<char>& kept, std::string& error);
 
 // Fits the sets of `params` (theta0 on entry, the rounded result on return) and writes nothing. With
 // validation games the values of the epoch with the lowest validation loss are kept.

@@ -117,6 +117,28 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     for (int set = 0; set < 4; ++set)
         EXPECT_TRUE(
             std::equal(again->Values(set).begin(), again->Values(set).end(), fitted->Values(set).begin()));
+    // Kept tables stay where they started while the rest moves.
+    std::string error;
+    ASSERT_TRUE(KeptParams({"KOMA_VAL"}, o.m_Kept, error)) << error;
+    auto kept = std::make_unique<CShogiParamManager>(*start);
+    RunFit(samples, *kept, o);
+    EXPECT_TRUE(std::equal(kept->Position().m_Values.begin(), kept->Position().m_Values.begin() + 16,
+                           start->Position().m_Values.begin()));
+    EXPECT_FALSE(std::equal(kept->Values(3).begin(), kept->Values(3).end(), start->Values(3).begin()));
+}
+
+TEST(LearnFitTest, KeptNamesMarkTheirTableOrValueInEverySet) {
+    using namespace param;
+    std::vector<char> kept;
+    std::string error;
+    ASSERT_TRUE(KeptParams({"MOCHIGOMA_VAL", "KAKOI_K"}, kept, error)) << error;
+    ASSERT_EQ(static_cast<int>(kept.size()), FitParamCount());
+    const int hand = kPhaseArrays[kMochigomaVal].Size();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 1), 3 * (hand + 1));
+    for (int set = 0; set < 3; ++set)
+        EXPECT_EQ(kept[set * kPhaseSetValues + kPhaseArrays[kNamed].m_nOffset + KAKOI_K], 1);
+    EXPECT_FALSE(KeptParams({"KOMA_VAL", "NO_SUCH_TABLE"}, kept, error));
+    EXPECT_NE(error.find("NO_SUCH_TABLE"), std::string::npos);
 }
 
 }  // namespace
