@@ -1,6 +1,6 @@
 // marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening FILE] [--lambda L]
 //                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N] [--keep NAME,...]
-//                       [--max-score CP]
+//                       [--max-score CP] [--move-weight W] [--move-temperature T] [--move-sample N]
 #include "app/learnfit.h"
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "cli/learncommands.h"
 #include "eval/formlist.h"
 #include "eval/openingtable.h"
+#include "platform/strformat.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
@@ -34,14 +35,17 @@ int FitUsage() {
         "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening "
         "FILE]\n"
         "                             [--lambda L] [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
-        "                             [--keep NAME,...] [--max-score CP]\n"
+        "                             [--keep NAME,...] [--max-score CP] [--move-weight W]\n"
+        "                             [--move-temperature T] [--move-sample N]\n"
         "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
         "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
         "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses\n"
         "         them, and the opening position table (default: OpeningDB.dat there; none: none); the\n"
         "         tables and named values of --keep (KOMA_VAL, MOCHIGOMA_VAL, KOMA_KOKAN_K, ...) keep\n"
         "         their starting values; --max-score leaves out the positions whose teacher score is\n"
-        "         beyond CP either way\n",
+        "         beyond CP either way; --move-weight adds W times the mean of sigma((e_m - e_teacher) / T)\n"
+        "         over N of the other moves (16; T 50), one ply deep from the mover's view, leaving out\n"
+        "         the moves after which the opponent wins material at once\n",
         stderr);
     return kExitUsage;
 }
@@ -50,14 +54,17 @@ int FitUsage() {
 
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore;
+    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore, moveWeight,
+        moveTemperature, moveSample;
     for (size_t i = 1; i < args.size(); ++i) {
         if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
             TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||
             TakeValue(args, i, "--rho", rho) || TakeValue(args, i, "--rate", rate) ||
             TakeValue(args, i, "--epochs", epochs) || TakeValue(args, i, "--batch", batch) ||
             TakeValue(args, i, "--seed", seed) || TakeValue(args, i, "--keep", keep) ||
-            TakeValue(args, i, "--max-score", maxScore))
+            TakeValue(args, i, "--max-score", maxScore) || TakeValue(args, i, "--move-weight", moveWeight) ||
+            TakeValue(args, i, "--move-temperature", moveTemperature) ||
+            TakeValue(args, i, "--move-sample", moveSample))
             continue;
         if (args[i].starts_with("--")) return FitUsage();
         files.push_back(args[i]);
@@ -72,7 +79,11 @@ int LearnFit(const std::vector<std::string>& args) {
         (!seed.empty() && !ReadInt(seed, 0, 1 << 30, seedValue)))
         return FitUsage();
     o.m_nSeed = static_cast<uint32_t>(seedValue);
-    if (!maxScore.empty() && !ReadDouble(maxScore, 1, 1e6, o.m_fMaxTeacher)) return FitUsage();
+    if ((!maxScore.empty() && !ReadDouble(maxScore, 1, 1e6, o.m_fMaxTeacher)) ||
+        (!moveWeight.empty() && !ReadDouble(moveWeight, 0, 1e6, o.m_fMoveWeight)) ||
+        (!moveTemperature.empty() && !ReadDouble(moveTemperature, 1, 1e6, o.m_fMoveTemperature)) ||
+        (!moveSample.empty() && !ReadInt(moveSample, 1, 600, o.m_nMoveSample)))
+        return FitUsage();
     if (!keep.empty()) {
         std::vector<std::string> names;
         for (size_t at = 0; at <= keep.size();) {
@@ -126,9 +137,17 @@ int LearnFit(const std::vector<std::string>& args) {
     const double after = EvaluatedLoss(samples, reread, r.m_fScale, r.m_fTeacherScale, o);
     std::printf("positions %d train, %d validation; s %.1f, s_t %.1f; parameters read %d, clamped %d\n",
                 r.m_nTrain, r.m_nValidation, r.m_fScale, r.m_fTeacherScale, r.m_nTouched, r.m_nClamped);
+    if (!r.m_ValidationMoveShare.empty())
+        std::printf("start: teacher's move best in %.1f %% of the validation positions\n",
+                    100 * r.m_fStartMoveShare);
     for (size_t e = 0; e < r.m_TrainLoss.size(); ++e)
-        std::printf("epoch %zu: train %.6f validation %.6f\n", e + 1, r.m_TrainLoss[e],
-                    r.m_ValidationLoss[e]);
+        std::printf("epoch %zu: train %.6f validation %.6f%s\n", e + 1, r.m_TrainLoss[e],
+                    r.m_ValidationLoss[e],
+                    e < r.m_ValidationMoveShare.size()
+                        ? Format(", teacher's move best in %.1f %% of the validation positions",
+                                 100 * r.m_ValidationMoveShare[e])
+                              .c_str()
+                        : "");
     std::printf("kept the values of epoch %d\n", r.m_nBestEpoch);
     std::printf("validation loss through Evaluate: start %.6f, written files %.6f\n", before, after);
     return kExitOk;

@@ -16,17 +16,6 @@
 
 namespace marovan {
 
-namespace {
-
-// A capture that wins material for the side to move: the teacher's score there is about the
-// capture, not the position.
-bool CaptureWinsMaterial(CBoard& board) {
-    const int g = BestCapture(board, board.m_nSide);
-    return board.m_nSide == 0 ? g > 0 : g < 0;
-}
-
-}  // namespace
-
 std::optional<double> GameResultForBlack(const CGameRecord& rec) {
     switch (GameWinner(rec)) {
         case kWinnerSente:

@@ -7,10 +7,13 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <unordered_map>
 
 #include "app/trainingfile.h"
 #include "board/board.h"
+#include "board/exchange.h"
+#include "board/legalmoves.h"
 #include "board/sfen.h"
 #include "eval/evaluate.h"
 #include "eval/formchoice.h"
@@ -85,6 +88,78 @@ double Target(const CFitSample& s, double teacherScale, double lambda) {
     return lambda * Sigmoid(s.m_fTeacher / teacherScale) + (1 - lambda) * s.m_fResult;
 }
 
+// One position's moves as the move term sees them: the linear form (先手's view) of the position after
+// the teacher's move and after some of the others. A move after which the opponent wins material at
+// once is left out on both sides: the search answers those, not the evaluation.
+struct CMoveComparison {
+    CLinearValue m_Teacher;
+    std::vector<CLinearValue> m_Others;
+    int m_nSign = 1;  // +1 when 先手 moves: the mover's view of a form is m_nSign times it
+};
+
+bool CompareMoves(const CEvalContext& ctx, const CFitSample& sample, int index, const CFitOptions& o,
+                  CMoveComparison& out) {
+    out.m_Others.clear();
+    if (sample.m_strMove.empty()) return false;
+    auto board = Rebuilt(sample);
+    CSST teacher;
+    if (!ReadUsiMove(*board, sample.m_strMove, teacher)) return false;
+    CSSTList600 moves;
+    GenerateLegalMoves(*board, moves);
+    out.m_nSign = board->m_nSide == 0 ? 1 : -1;
+    // The same others every epoch: a generator of the fit's seed and the position's number.
+    std::vector<int> order;
+    for (int i = 0; i < moves.Size(); ++i) {
+        if (!moves[i].SameMove(teacher)) order.push_back(i);
+    }
+    std::mt19937 rng(o.m_nSeed * 2654435761u + static_cast<uint32_t>(index));
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    auto child = [&](const CSST& move, CLinearValue& form) {
+        const CUndoInfo undo = board->SaveUndo();
+        board->Move(move);
+        const bool quiet = !CaptureWinsMaterial(*board);
+        if (quiet) {
+            form = EvaluateLinear(ctx, *board, sample.m_pForm[0], sample.m_pForm[1]);
+            form.Merge();
+        }
+        board->Undo(undo, move);
+        return quiet;
+    };
+    bool found = false;
+    for (int i = 0; i < moves.Size() && !found; ++i) {
+        if (moves[i].SameMove(teacher)) found = child(moves[i], out.m_Teacher);
+    }
+    if (!found) return false;
+    for (int i : order) {
+        if (static_cast<int>(out.m_Others.size()) >= o.m_nMoveSample) break;
+        CLinearValue form;
+        if (child(moves[i], form)) out.m_Others.push_back(std::move(form));
+    }
+    return !out.m_Others.empty();
+}
+
+// The move term of one position at the values `theta`: the mean over the other moves of
+// sigma((e_other - e_teacher) / T), scores from the mover's view. With `add`, each form gets its factor
+// of the weighted gradient (the teacher's form once, with the others' factors negated and added up).
+template <class Add>
+double MoveLoss(const CMoveComparison& c, const CFitOptions& o, const std::vector<double>& theta, Add&& add) {
+    auto at = [&](const CLinearValue& f) {
+        return c.m_nSign * f.At([&](int32_t p) { return theta[Dense(p)]; });
+    };
+    const double teacher = at(c.m_Teacher);
+    const double n = static_cast<double>(c.m_Others.size());
+    double loss = 0, teacherFactor = 0;
+    for (const CLinearValue& f : c.m_Others) {
+        const double p = Sigmoid((at(f) - teacher) / o.m_fMoveTemperature);
+        loss += p;
+        const double g = o.m_fMoveWeight * p * (1 - p) / o.m_fMoveTemperature / n * c.m_nSign;
+        if constexpr (!std::is_same_v<std::decay_t<Add>, std::nullptr_t>) add(f, g);
+        teacherFactor -= g;
+    }
+    if constexpr (!std::is_same_v<std::decay_t<Add>, std::nullptr_t>) add(c.m_Teacher, teacherFactor);
+    return loss / n;
+}
+
 }  // namespace
 
 int FitParamCount() { return 3 * kPhaseSetValues + kPositionSetValues; }
@@ -149,8 +224,8 @@ std::vector<std::pair<int, int>> AntisymmetricPairs() {
     return pairs;
 }
 
-std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text) {
-    std::unordered_map<std::string, double> teacher;
+std::unordered_map<std::string, CTeacherLabel> ParseTeacherLabels(std::string_view text) {
+    std::unordered_map<std::string, CTeacherLabel> teacher;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
@@ -167,7 +242,7 @@ std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text
         const long v = std::strtol(cp.c_str(), &end, 10);
         // "mate", a damaged line, or a score no search gives: not a label.
         if (cp.empty() || *end != '\0' || errno == ERANGE || v < -kLabelLimit || v > kLabelLimit) continue;
-        teacher[std::string(line.substr(0, t1))] = static_cast<double>(v);
+        teacher[std::string(line.substr(0, t1))] = {static_cast<double>(v), std::string(line.substr(t3 + 1))};
     }
     return teacher;
 }
@@ -177,7 +252,7 @@ bool LoadFitSamples(const std::filesystem::path& positions, const std::filesyste
                     std::string& error) {
     std::string bytes;
     if (!ReadFileBytes(labels, kLabelFileLimit, bytes, &error)) return false;
-    const std::unordered_map<std::string, double> teacher = ParseTeacherLabels(bytes);
+    const std::unordered_map<std::string, CTeacherLabel> teacher = ParseTeacherLabels(bytes);
     if (!ReadFileBytes(positions, kLabelFileLimit, bytes, &error)) return false;
     const CTrainingFileState state = ParseTrainingFile(bytes);
     auto board = std::make_unique<CBoard>();
@@ -190,7 +265,8 @@ bool LoadFitSamples(const std::filesystem::path& positions, const std::filesyste
         CFitSample s;
         s.m_Packed = PackPosition(*board);
         s.m_nTesuu = p.m_nPly;
-        s.m_fTeacher = it->second;
+        s.m_fTeacher = it->second.m_fScore;
+        s.m_strMove = it->second.m_strMove;
         s.m_fResult = p.m_fResult;
         s.m_bValidation = validationEvery > 0 && GameHash(p.m_Game) % validationEvery == 0;
         if (forms != nullptr) {
@@ -301,6 +377,27 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         return which.empty() ? 0.0 : sum / static_cast<double>(which.size());
     };
 
+    // The move term of the validation positions: its mean loss and the share of positions where the
+    // teacher's move scores best among those compared.
+    CMoveComparison compared;
+    auto validationMoves = [&]() -> std::pair<double, double> {
+        double sum = 0;
+        int n = 0, best = 0;
+        for (int i : validation) {
+            if (!CompareMoves(ctx, samples[i], i, o, compared)) continue;
+            sum += MoveLoss(compared, o, theta, nullptr);
+            const double teacher = compared.m_nSign * compared.m_Teacher.At([&](int32_t p) { return theta[Dense(p)]; });
+            bool top = true;
+            for (const CLinearValue& f : compared.m_Others)
+                top = top && compared.m_nSign * f.At([&](int32_t p) { return theta[Dense(p)]; }) <= teacher;
+            best += top;
+            ++n;
+        }
+        return {n == 0 ? 0.0 : sum / n, n == 0 ? 0.0 : static_cast<double>(best) / n};
+    };
+
+    if (o.m_fMoveWeight > 0) report.m_fStartMoveShare = validationMoves().second;
+
     std::mt19937 rng(o.m_nSeed);
     std::vector<char> touched(count, 0);
     int step = 0;
@@ -312,7 +409,8 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         store();
         // Fisher-Yates with the generator's own numbers: the order is the same on every library.
         for (size_t i = train.size(); i > 1; --i) std::swap(train[i - 1], train[rng() % i]);
-        double epochLoss = 0;
+        double epochLoss = 0, epochMoveLoss = 0;
+        int epochMoveCount = 0;
         for (size_t start = 0; start < train.size(); start += o.m_nBatch) {
             const size_t end = std::min(train.size(), start + o.m_nBatch);
             std::fill(grad.begin(), grad.end(), 0.0);
@@ -330,6 +428,16 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
                     const int i = Dense(term.m_nParam);
                     grad[i] += d * term.m_fCoef;
                     touched[i] = 1;
+                }
+                if (o.m_fMoveWeight > 0 && CompareMoves(ctx, sample, train[k], o, compared)) {
+                    epochMoveLoss += MoveLoss(compared, o, theta, [&](const CLinearValue& f, double g) {
+                        for (const CLinearTerm& term : f.m_Terms) {
+                            const int i = Dense(term.m_nParam);
+                            grad[i] += g * term.m_fCoef / static_cast<double>(end - start);
+                            touched[i] = 1;
+                        }
+                    });
+                    ++epochMoveCount;
                 }
             }
             // A tied pair moves as one value: the second is minus the first.
@@ -354,9 +462,17 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         report.m_ValidationLoss.push_back(formLoss(validation));
         Output(Format("epoch %d: train %.6f validation %.6f\r\n", epoch + 1, report.m_TrainLoss.back(),
                       report.m_ValidationLoss.back()));
-        if (!validation.empty() && (best.empty() || report.m_ValidationLoss.back() < bestLoss)) {
+        double selection = report.m_ValidationLoss.back();
+        if (o.m_fMoveWeight > 0) {
+            const auto [moveLoss, share] = validationMoves();
+            report.m_ValidationMoveShare.push_back(share);
+            selection += o.m_fMoveWeight * moveLoss;
+            Output(Format("   moves: train %.6f validation %.6f, teacher's move best in %.1f %%\r\n",
+                          epochMoveCount > 0 ? epochMoveLoss / epochMoveCount : 0.0, moveLoss, 100 * share));
+        }
+        if (!validation.empty() && (best.empty() || selection < bestLoss)) {
             best = theta;
-            bestLoss = report.m_ValidationLoss.back();
+            bestLoss = selection;
             report.m_nBestEpoch = epoch + 1;
         }
     }

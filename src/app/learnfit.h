@@ -31,20 +31,31 @@ struct CFitOptions {
     const IOpeningTable* m_pOpening = nullptr;  // the opening position table the engine reads, if any
     std::vector<char> m_Kept;                   // by dense parameter number: keeps its starting value
     double m_fMaxTeacher = 0;  // above 0: positions the teacher scores beyond this either way fit nothing
+    // The move term: weight (0: none), temperature T in evaluation units, and how many of the other
+    // moves each position compares with the teacher's.
+    double m_fMoveWeight = 0;
+    double m_fMoveTemperature = 50;
+    int m_nMoveSample = 16;
 };
 
 struct CFitSample {
     CCompactPosition m_Packed{};
     int m_nTesuu = 0;
     double m_fTeacher = 0;   // v, centipawns from 先手's view
+    std::string m_strMove;   // the teacher's move (USI), "" when the label has none
     double m_fResult = 0.5;  // r from 先手's view
     bool m_bValidation = false;
     const CForm* m_pForm[2] = {nullptr, nullptr};  // the strategy forms the think driver would choose
 };
 
+struct CTeacherLabel {
+    double m_fScore = 0;  // centipawns from 先手's view
+    std::string m_strMove;
+};
+
 // The labels of scripts/learn/label (KEY \t DEPTH \t CP \t MOVE) by key; mate labels and damaged lines
 // are left out.
-std::unordered_map<std::string, double> ParseTeacherLabels(std::string_view text);
+std::unordered_map<std::string, CTeacherLabel> ParseTeacherLabels(std::string_view text);
 
 // Joins the positions of `learn extract` with the labels of scripts/learn/label by key; positions
 // without a label or with a mate label are left out. With `forms`, each position gets the forms both
@@ -62,6 +73,10 @@ struct CFitReport {
     int m_nBestEpoch = 0;  // the epoch whose values are kept: best on validation, else the last
     int m_nClamped = 0;    // values rounded beyond 16 bits
     int m_nTouched = 0;    // parameters some position reads
+    // With the move term, per epoch: the share of validation positions where the teacher's move scores
+    // best among the moves compared (linear forms, one ply, quiet replies only).
+    std::vector<double> m_ValidationMoveShare;
+    double m_fStartMoveShare = 0;  // the same at the starting values
 };
 
 // The scale s minimising the cross-entropy between sigma(x / s) and r: a logistic regression of the

@@ -292,4 +292,9 @@ int BestCapture(CBoard& b, int side, int* target) {
     return b.m_nBestCaptureTarget[side] < 0 ? 0 : b.m_nBestCaptureValue[side];
 }
 
+bool CaptureWinsMaterial(CBoard& board) {
+    const int g = BestCapture(board, board.m_nSide);
+    return board.m_nSide == 0 ? g > 0 : g < 0;
+}
+
 }  // namespace marovan

@@ -55,4 +55,7 @@ int ExchangeOfMove(const CBoard& board, const CSST& move);
 // KomaID it takes (-1 when none). Kept in the board's best-capture cache until the next move or undo.
 int BestCapture(CBoard& board, int side, int* target = nullptr);
 
+// Whether the side to move has a capture that wins material at once.
+bool CaptureWinsMaterial(CBoard& board);
+
 }  // namespace marovan

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "board/progress.h"
+#include "board/sfen.h"
 #include "eval/evaluate.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
@@ -44,20 +45,26 @@ TEST(LearnFitTest, TiedPairsAreTheMirroredCellsOfTheAbsoluteSideTables) {
     }
 }
 
-// Positions of our committed games of gpsusi against itself, with the teacher the true parameters and
-// the fit starting from pieces worth half as much: the fit must move the values back toward the truth.
-TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher) {
-    auto truth = std::make_unique<CShogiParamManager>("");
-    MakeDefaultParams(*truth);
-    auto start = std::make_unique<CShogiParamManager>(*truth);
-    for (int kind = 1; kind < 8; ++kind) {
-        for (int nari = 0; nari < 2; ++nari) {
-            int16_t& v = start->Position().At(param::kKomaVal, kind, nari);
-            v = static_cast<int16_t>(v / 2);
+// The true parameters, and a start with every piece worth half as much.
+struct CTruthAndStart {
+    std::unique_ptr<CShogiParamManager> m_pTruth, m_pStart;
+    CTruthAndStart() : m_pTruth(std::make_unique<CShogiParamManager>("")) {
+        MakeDefaultParams(*m_pTruth);
+        m_pStart = std::make_unique<CShogiParamManager>(*m_pTruth);
+        for (int kind = 1; kind < 8; ++kind) {
+            for (int nari = 0; nari < 2; ++nari) {
+                int16_t& v = m_pStart->Position().At(param::kKomaVal, kind, nari);
+                v = static_cast<int16_t>(v / 2);
+            }
         }
     }
+};
+
+// Up to 3000 positions of our committed games of gpsusi against itself, each labelled by the true
+// parameters' score and by the move gpsusi played next; one game in five goes to validation.
+std::vector<CFitSample> GameSamples(const CShogiParamManager& truth) {
     CEvalContext ctx;
-    ctx.m_pParam = truth.get();
+    ctx.m_pParam = &truth;
     std::vector<CFitSample> samples;
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> coin(0, 1);
@@ -70,7 +77,8 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
         if (!ReadRecordFile(file, *rec) || rec->m_nStartIdx != 0) continue;
         ++game;
         auto board = std::make_unique<CBoard>(rec->m_StartBoard);
-        for (const CSST& m : rec->m_Moves) {
+        for (int i = 0; i < rec->m_Moves.Size(); ++i) {
+            const CSST& m = rec->m_Moves[i];
             if (!m.IsOrdinary() || board->Move(m) != 0 || samples.size() >= 3000) break;
             board->CommitMoves();
             CalcProgress(*board);
@@ -80,9 +88,18 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
             s.m_fTeacher = Evaluate(ctx, *board, nullptr, nullptr, false);
             s.m_fResult = coin(rng) < Sigmoid(s.m_fTeacher / 600) ? 1.0 : 0.0;
             s.m_bValidation = game % 5 == 0;
+            if (i + 1 < rec->m_Moves.Size()) s.m_strMove = GetUsiMove(rec->m_Moves[i + 1]);
             samples.push_back(s);
         }
     }
+    return samples;
+}
+
+// The fit must move the piece values back toward the truth.
+TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher) {
+    const CTruthAndStart given;
+    const auto& start = given.m_pStart;
+    const std::vector<CFitSample> samples = GameSamples(*given.m_pTruth);
     ASSERT_GT(samples.size(), 2000u);
     CFitOptions o;
     o.m_fLambda = 1;
@@ -125,6 +142,24 @@ TEST(LearnFitTest, AFitFromWrongPieceValuesLowersTheLossAndMovesTowardTheTeacher
     EXPECT_TRUE(std::equal(kept->Position().m_Values.begin(), kept->Position().m_Values.begin() + 16,
                            start->Position().m_Values.begin()));
     EXPECT_FALSE(std::equal(kept->Values(3).begin(), kept->Values(3).end(), start->Values(3).begin()));
+}
+
+// The move term: gpsusi's moves become the ones the evaluation prefers one ply deep.
+TEST(LearnFitTest, TheMoveTermRaisesTheShareOfTeacherMoves) {
+    const CTruthAndStart given;
+    const std::vector<CFitSample> samples = GameSamples(*given.m_pTruth);
+    CFitOptions o;
+    o.m_fLambda = 1;
+    o.m_nEpochs = 3;
+    o.m_nBatch = 256;
+    o.m_fRate = 1;
+    o.m_fMoveWeight = 20;
+    COutputCapture quiet;
+    auto fitted = std::make_unique<CShogiParamManager>(*given.m_pStart);
+    const CFitReport r = RunFit(samples, *fitted, o);
+    ASSERT_EQ(r.m_ValidationMoveShare.size(), 3u);
+    EXPECT_GT(r.m_fStartMoveShare, 0.05);
+    EXPECT_GT(r.m_ValidationMoveShare.back(), r.m_fStartMoveShare + 0.03);
 }
 
 TEST(LearnFitTest, KeptNamesMarkTheirTableOrValueInEverySet) {

@@ -16,7 +16,7 @@ void FuzzLearnData(std::string_view bytes) {
     const int kind = static_cast<unsigned char>(bytes[0]) % 3;
     if (kind == 2) {
         for (const auto& entry : ParseTeacherLabels(text))
-            Require(std::fabs(entry.second) <= 100000, "a label is a score, not a mate");
+            Require(std::fabs(entry.second.m_fScore) <= 100000, "a label is a score, not a mate");
         return;
     }
     if (kind == 0) {
