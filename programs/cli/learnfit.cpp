@@ -13,10 +13,10 @@
 #include "cli/learncommands.h"
 #include "eval/formlist.h"
 #include "eval/openingtable.h"
-#include "platform/strformat.h"
 #include "eval/param.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
+#include "platform/strformat.h"
 
 namespace marovan::cli {
 
@@ -54,8 +54,8 @@ int FitUsage() {
 
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore, moveWeight,
-        moveTemperature, moveSample;
+    std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore,
+        moveWeight, moveTemperature, moveSample;
     for (size_t i = 1; i < args.size(); ++i) {
         if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
             TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||

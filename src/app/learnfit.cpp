@@ -141,11 +141,13 @@ bool CompareMoves(const CEvalContext& ctx, const CFitSample& sample, int index, 
 // The move term of one position at the values `theta`: the mean over the other moves of
 // sigma((e_other - e_teacher) / T), scores from the mover's view. With `add`, each form gets its factor
 // of the weighted gradient (the teacher's form once, with the others' factors negated and added up).
+double MoverScore(const CMoveComparison& c, const CLinearValue& f, const std::vector<double>& theta) {
+    return c.m_nSign * f.At([&](int32_t p) { return theta[Dense(p)]; });
+}
+
 template <class Add>
 double MoveLoss(const CMoveComparison& c, const CFitOptions& o, const std::vector<double>& theta, Add&& add) {
-    auto at = [&](const CLinearValue& f) {
-        return c.m_nSign * f.At([&](int32_t p) { return theta[Dense(p)]; });
-    };
+    auto at = [&](const CLinearValue& f) { return MoverScore(c, f, theta); };
     const double teacher = at(c.m_Teacher);
     const double n = static_cast<double>(c.m_Others.size());
     double loss = 0, teacherFactor = 0;
@@ -386,10 +388,10 @@ CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& pa
         for (int i : validation) {
             if (!CompareMoves(ctx, samples[i], i, o, compared)) continue;
             sum += MoveLoss(compared, o, theta, nullptr);
-            const double teacher = compared.m_nSign * compared.m_Teacher.At([&](int32_t p) { return theta[Dense(p)]; });
+            const double teacher = MoverScore(compared, compared.m_Teacher, theta);
             bool top = true;
             for (const CLinearValue& f : compared.m_Others)
-                top = top && compared.m_nSign * f.At([&](int32_t p) { return theta[Dense(p)]; }) <= teacher;
+                top = top && MoverScore(compared, f, theta) <= teacher;
             best += top;
             ++n;
         }
