@@ -198,21 +198,24 @@ TEST(ParamDump, WritesEverySetWithItsHeadingsAndFormats) {
     EXPECT_EQ(text.find("KPP"), std::string::npos);
 }
 
-// The committed files are exactly what the generator writes.
-TEST_F(ParamFileTest, GeneratorReproducesTheCommittedFiles) {
+// The hand defaults kept beside the learning scripts (the fit's starting values) are exactly what the
+// generator writes; the learned files in use load without a line.
+TEST_F(ParamFileTest, GeneratorReproducesTheCommittedHandDefaults) {
     ASSERT_TRUE(WriteDefaultParams(m_dir));
-    const fs::path committed = fs::path(MAROVAN_SOURCE_DIR) / "data";
+    const fs::path defaults = fs::path(MAROVAN_SOURCE_DIR) / "scripts" / "learn" / "defaults";
     for (const char* name : CShogiParamManager::kSetNames) {
         SCOPED_TRACE(name);
         const std::string file = "ShogiParam_" + std::string(name) + ".dat";
         const std::string fresh = test::ReadBytes(m_dir / file);
         EXPECT_EQ(fresh.size(), name == std::string("PC") ? 654414u : 8028u);
-        EXPECT_TRUE(fresh == test::ReadBytes(committed / file));
+        EXPECT_TRUE(fresh == test::ReadBytes(defaults / file));
     }
-    CShogiParamManager loaded(committed);
-    COutputCapture capture;
-    EXPECT_TRUE(loaded.Load());
-    EXPECT_EQ(capture.Text(), "");
+    for (const fs::path& folder : {defaults, fs::path(MAROVAN_SOURCE_DIR) / "data"}) {
+        CShogiParamManager loaded(folder);
+        COutputCapture capture;
+        EXPECT_TRUE(loaded.Load()) << folder;
+        EXPECT_EQ(capture.Text(), "") << folder;
+    }
 }
 
 // Shogi sense of the defaults, on the scale where a pawn is about 100.
