@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -123,6 +124,25 @@ protected:
         if (b.InCheck()) ++m_nChecks;
     }
 
+    // Random games from the eleven handicaps and the even game, every position checked.
+    void CheckRandomGames() {
+        std::mt19937 rng(2024);
+        for (int game = 0; game < 14 && !HasFailure(); ++game) {
+            auto b = std::make_unique<CBoard>();
+            ASSERT_TRUE(SetHandicap(*b, game % 11));
+            for (int ply = 0; ply < 90 && !HasFailure(); ++ply) {
+                CSSTList600 moves;
+                GenerateLegalMoves(*b, moves);
+                if (moves.Size() == 0) break;
+                b->Move(moves[static_cast<int>(rng() % moves.Size())]);
+                b->CommitMoves();
+                Check(*b);
+            }
+        }
+        EXPECT_GE(m_nPositions, 1000);
+        EXPECT_GT(m_nChecks, 0);
+    }
+
     std::unique_ptr<CShogiParamManager> m_pParam;
     std::unique_ptr<COpeningTable> m_pTable;
     CEvalContext m_Ctx;
@@ -131,22 +151,14 @@ protected:
     int m_nMates = 0;
 };
 
-TEST_F(SymmetryTest, PositionsOfRandomGamesAndTheirMirrorsScoreOpposite) {
-    std::mt19937 rng(2024);
-    for (int game = 0; game < 14 && !HasFailure(); ++game) {
-        auto b = std::make_unique<CBoard>();
-        ASSERT_TRUE(SetHandicap(*b, game % 11));
-        for (int ply = 0; ply < 90 && !HasFailure(); ++ply) {
-            CSSTList600 moves;
-            GenerateLegalMoves(*b, moves);
-            if (moves.Size() == 0) break;
-            b->Move(moves[static_cast<int>(rng() % moves.Size())]);
-            b->CommitMoves();
-            Check(*b);
-        }
-    }
-    EXPECT_GE(m_nPositions, 1000);
-    EXPECT_GT(m_nChecks, 0);
+TEST_F(SymmetryTest, PositionsOfRandomGamesAndTheirMirrorsScoreOpposite) { CheckRandomGames(); }
+
+// The learned files in use keep the symmetry: the fit ties the tables indexed by absolute side.
+TEST_F(SymmetryTest, TheLearnedFilesScoreMirrorsOpposite) {
+    m_pParam = std::make_unique<CShogiParamManager>(std::filesystem::path(MAROVAN_SOURCE_DIR) / "data");
+    ASSERT_TRUE(m_pParam->Load());
+    m_Ctx.m_pParam = m_pParam.get();
+    CheckRandomGames();
 }
 
 TEST_F(SymmetryTest, RandomSetUpsAndTheirMirrorsScoreOpposite) {
