@@ -1,12 +1,15 @@
 // marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening FILE] [--lambda L]
 //                       [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N] [--keep NAME,...]
 //                       [--max-score CP] [--move-weight W] [--move-temperature T] [--move-sample N]
+//                       [--scale NAME=F,...]
 #include "app/learnfit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/args.h"
 #include "cli/command.h"
@@ -30,13 +33,24 @@ bool ReadDouble(const std::string& text, double low, double high, double& out) {
     return true;
 }
 
+// "A,B,C" -> {"A", "B", "C"}.
+std::vector<std::string> CommaList(const std::string& text) {
+    std::vector<std::string> items;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        items.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return items;
+}
+
 int FitUsage() {
     std::fputs(
         "usage: marovan-cli learn fit POSITIONS LABELS OUTDIR [--params DIR] [--forms FILE] [--opening "
         "FILE]\n"
         "                             [--lambda L] [--rho R] [--rate X] [--epochs N] [--batch N] [--seed N]\n"
         "                             [--keep NAME,...] [--max-score CP] [--move-weight W]\n"
-        "                             [--move-temperature T] [--move-sample N]\n"
+        "                             [--move-temperature T] [--move-sample N] [--scale NAME=F,...]\n"
         "         fits every table of the parameter files of DIR (default: the data folder) to the labelled\n"
         "         positions and writes the four files to OUTDIR; each position gets the strategy forms of\n"
         "         FILE (default: Form.dat of the data folder; none: no forms) as the think driver chooses\n"
@@ -45,7 +59,8 @@ int FitUsage() {
         "         their starting values; --max-score leaves out the positions whose teacher score is\n"
         "         beyond CP either way; --move-weight adds W times the mean of sigma((e_m - e_teacher) / T)\n"
         "         over N of the other moves (16; T 50), one ply deep from the mover's view, leaving out\n"
-        "         the moves after which the opponent wins material at once\n",
+        "         the moves after which the opponent wins material at once; --scale multiplies the\n"
+        "         starting values of the named tables and values by F before the fit\n",
         stderr);
     return kExitUsage;
 }
@@ -55,7 +70,7 @@ int FitUsage() {
 int LearnFit(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string paramDir, formFile, openingFile, lambda, rho, rate, epochs, batch, seed, keep, maxScore,
-        moveWeight, moveTemperature, moveSample;
+        moveWeight, moveTemperature, moveSample, scale;
     for (size_t i = 1; i < args.size(); ++i) {
         if (TakeValue(args, i, "--params", paramDir) || TakeValue(args, i, "--forms", formFile) ||
             TakeValue(args, i, "--opening", openingFile) || TakeValue(args, i, "--lambda", lambda) ||
@@ -64,7 +79,7 @@ int LearnFit(const std::vector<std::string>& args) {
             TakeValue(args, i, "--seed", seed) || TakeValue(args, i, "--keep", keep) ||
             TakeValue(args, i, "--max-score", maxScore) || TakeValue(args, i, "--move-weight", moveWeight) ||
             TakeValue(args, i, "--move-temperature", moveTemperature) ||
-            TakeValue(args, i, "--move-sample", moveSample))
+            TakeValue(args, i, "--move-sample", moveSample) || TakeValue(args, i, "--scale", scale))
             continue;
         if (args[i].starts_with("--")) return FitUsage();
         files.push_back(args[i]);
@@ -85,14 +100,8 @@ int LearnFit(const std::vector<std::string>& args) {
         (!moveSample.empty() && !ReadInt(moveSample, 1, 600, o.m_nMoveSample)))
         return FitUsage();
     if (!keep.empty()) {
-        std::vector<std::string> names;
-        for (size_t at = 0; at <= keep.size();) {
-            const size_t comma = std::min(keep.find(',', at), keep.size());
-            names.push_back(keep.substr(at, comma - at));
-            at = comma + 1;
-        }
         std::string error;
-        if (!KeptParams(names, o.m_Kept, error)) {
+        if (!KeptParams(CommaList(keep), o.m_Kept, error)) {
             std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
             return FitUsage();
         }
@@ -120,6 +129,18 @@ int LearnFit(const std::vector<std::string>& args) {
     }
     CShogiParamManager params(paramDir.empty() ? DataFolder() : std::filesystem::path(paramDir));
     if (!params.Load()) return kExitRefused;
+    if (!scale.empty()) {
+        for (const std::string& item : CommaList(scale)) {
+            const size_t eq = item.find('=');
+            double factor = 0;
+            std::string error = "--scale wants NAME=F, not " + item;
+            if (eq == std::string::npos || !ReadDouble(item.substr(eq + 1), 0, 1000, factor) ||
+                !ScaleParams(params, item.substr(0, eq), factor, error)) {
+                std::fprintf(stderr, "marovan-cli learn fit: %s\n", error.c_str());
+                return FitUsage();
+            }
+        }
+    }
     const CShogiParamManager start = params;
     const CFitReport r = RunFit(samples, params, o);
     const std::filesystem::path out = files[2];

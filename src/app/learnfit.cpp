@@ -195,6 +195,17 @@ bool KeptParams(const std::vector<std::string>& names, std::vector<char>& kept, 
     return true;
 }
 
+bool ScaleParams(CShogiParamManager& params, const std::string& name, double factor, std::string& error) {
+    std::vector<char> mask;
+    if (!KeptParams({name}, mask, error)) return false;
+    for (int dense = 0; dense < FitParamCount(); ++dense) {
+        if (!mask[dense]) continue;
+        int16_t& v = Stored(params, dense);
+        v = static_cast<int16_t>(std::clamp<long>(std::lround(v * factor), -32768, 32767));
+    }
+    return true;
+}
+
 std::vector<std::pair<int, int>> AntisymmetricPairs() {
     using namespace param;
     std::vector<std::pair<int, int>> pairs;

@@ -92,6 +92,10 @@ int FitParamCount();
 // values (KOMA_KOKAN_K, ...), in every set that holds them; false with the unknown name in `error`.
 bool KeptParams(const std::vector<std::string>& names, std::vector<char>& kept, std::string& error);
 
+// Multiplies a table or named value (as for KeptParams), in every set that holds it, by `factor`, rounded
+// and clamped to 16 bits: a starting value that the fit may then keep (--keep) or move from.
+bool ScaleParams(CShogiParamManager& params, const std::string& name, double factor, std::string& error);
+
 // Fits the sets of `params` (theta0 on entry, the rounded result on return) and writes nothing. With
 // validation games the values of the epoch with the lowest validation loss are kept.
 CFitReport RunFit(const std::vector<CFitSample>& samples, CShogiParamManager& params,

@@ -176,5 +176,25 @@ TEST(LearnFitTest, KeptNamesMarkTheirTableOrValueInEverySet) {
     EXPECT_NE(error.find("NO_SUCH_TABLE"), std::string::npos);
 }
 
+TEST(LearnFitTest, ScaleMultipliesOnlyTheNamedValueAndClampsTo16Bits) {
+    using namespace param;
+    auto base = std::make_unique<CShogiParamManager>("");
+    MakeDefaultParams(*base);
+    auto scaled = std::make_unique<CShogiParamManager>(*base);
+    std::string error;
+    ASSERT_TRUE(ScaleParams(*scaled, "KAKOI_K", 3, error)) << error;
+    const int at = kPhaseArrays[kNamed].m_nOffset + KAKOI_K;
+    for (int set = 0; set < 3; ++set) {
+        const auto before = base->Values(set), after = scaled->Values(set);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], static_cast<int>(i) == at ? before[i] * 3 : before[i]) << set << " " << i;
+    }
+    EXPECT_TRUE(std::ranges::equal(base->Values(3), scaled->Values(3)));
+    ASSERT_TRUE(ScaleParams(*scaled, "KAKOI_K", 1000, error));
+    EXPECT_EQ(scaled->Values(0)[at], 32767);
+    EXPECT_FALSE(ScaleParams(*scaled, "NO_SUCH_VALUE", 2, error));
+    EXPECT_NE(error.find("NO_SUCH_VALUE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace marovan
