@@ -1,4 +1,5 @@
 // marovan-cli book register|show|select|check: the opening books without the window.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "       marovan-cli book select FILE [--book NN] [--sfen SFEN] [--moves M1 M2 ...] [--seed S]\n"
     "                               [--form NAME] [--data DIR]\n"
     "       marovan-cli book check FILE [--book NN]\n"
+    "       marovan-cli book diff FILE OTHERFILE [--book NN]\n"
     "       marovan-cli book cut FOLDER OUTFOLDER [--plies N]\n"
     "       marovan-cli book variety FILE [--games G] [--plies N] [--seed S]\n"
     "  register: MODE_1 from ROOT/BOOKnn_1 (all books, or book NN), MODE_2 from ROOT/BOOK00_2 with a\n"
@@ -44,6 +46,8 @@ constexpr const char* kUsage =
     "  show: the book's listing of the position; select: the move each selection mode picks\n"
     "  check: walks the whole tree, tests every move with the complete rules and prints\n"
     "    'book positions N moves M illegal K maxdepth D'\n"
+    "  diff: the positions and moves (by position and move, classes and counts aside) of both books, and\n"
+    "    of only one of them\n"
     "  cut: every record of FOLDER (KIF, KI2, CSA) as KIF with its first N moves (40) and its winner in\n"
     "    OUTFOLDER; records already there are kept\n"
     "  variety: G games (50) of book moves chosen in random mode for both sides, up to ply N (12);\n"
@@ -67,7 +71,7 @@ struct CBookArgs : CPositionArgs {
     int m_nPlies = 40;
     int m_nGames = 50;
     bool m_bPliesGiven = false;
-    std::string m_Out;
+    std::string m_Second;  // the second file or folder: cut's OUTFOLDER, diff's OTHERFILE
     bool m_bResume = false;
 };
 
@@ -98,8 +102,8 @@ bool ParseArgs(const std::vector<std::string>& args, CBookArgs& out) {
             out.m_bResume = true;
         } else if (out.m_File.empty() && args[i].rfind("--", 0) != 0) {
             out.m_File = args[i];
-        } else if (out.m_Out.empty() && args[i].rfind("--", 0) != 0) {
-            out.m_Out = args[i];
+        } else if (out.m_Second.empty() && args[i].rfind("--", 0) != 0) {
+            out.m_Second = args[i];
         } else {
             return false;
         }
@@ -234,48 +238,82 @@ int Select(const CBookArgs& a) {
     return kExitOk;
 }
 
-int Check(const CBookArgs& a) {
-    CBook book;
-    if (!LoadBookFile(a, a.m_nBook >= 0 ? a.m_nBook : 0, book)) return kExitRefused;
+// What a walk of a whole book finds: its positions (side and hands in the key), each move by the
+// position it leaves and its USI text, the moves that break the rules, and the deepest node.
+struct CBookContents {
+    std::unordered_set<uint64_t> m_Positions;
+    std::set<std::pair<uint64_t, std::string>> m_Moves;
+    long long m_nMoves = 0, m_nIllegal = 0;
+    int m_nMaxDepth = 0;
+};
+
+CBookContents Contents(const CBook& book) {
+    CBookContents c;
     auto board = std::make_unique<CBoard>();
     book.StartBoard(*board);
-    std::unordered_set<uint64_t> positions;
-    long long moves = 0, illegal = 0;
-    int maxDepth = 0;
     book.Walk(
         *board,
         [&](const CBookNode& node, CBoard& b, int depth, const CBookMove*, const CSST&) {
-            positions.insert(b.m_nHash ^ (uint64_t{b.m_nMochigomaPack} << 20) ^
-                             static_cast<uint64_t>(b.m_nSide));
-            maxDepth = std::max(maxDepth, depth);
+            const uint64_t key =
+                b.m_nHash ^ (uint64_t{b.m_nMochigomaPack} << 20) ^ static_cast<uint64_t>(b.m_nSide);
+            c.m_Positions.insert(key);
+            c.m_nMaxDepth = std::max(c.m_nMaxDepth, depth);
             const CBookMove* list = book.Moves(node);
             for (int i = 0; i < node.m_nCount; ++i) {
-                ++moves;
+                ++c.m_nMoves;
                 CSST m;
                 if (ConvertBookMove(b, list[i], m) != BookConvert::kOk) continue;  // counted by `bad`
+                c.m_Moves.emplace(key, GetUsiMove(m));
                 if (!IsLegalMove(b, m)) {
-                    ++illegal;
+                    ++c.m_nIllegal;
                     std::printf("illegal %s at depth %d\n", GetUsiMove(m).c_str(), depth);
                 }
             }
             return true;
         },
-        [&](const CBookMove&, const CBoard&) { ++illegal; });
-    std::printf("book positions %d moves %lld illegal %lld maxdepth %d\n", static_cast<int>(positions.size()),
-                moves, illegal, maxDepth);
-    return illegal == 0 ? kExitOk : kExitRefused;
+        [&](const CBookMove&, const CBoard&) { ++c.m_nIllegal; });
+    return c;
+}
+
+int Check(const CBookArgs& a) {
+    CBook book;
+    if (!LoadBookFile(a, a.m_nBook >= 0 ? a.m_nBook : 0, book)) return kExitRefused;
+    const CBookContents c = Contents(book);
+    std::printf("book positions %d moves %lld illegal %lld maxdepth %d\n", static_cast<int>(c.m_Positions.size()),
+                c.m_nMoves, c.m_nIllegal, c.m_nMaxDepth);
+    return c.m_nIllegal == 0 ? kExitOk : kExitRefused;
+}
+
+// How far two books differ: positions and moves in both, and in only one of them.
+int Diff(const CBookArgs& a) {
+    const int number = a.m_nBook >= 0 ? a.m_nBook : 0;
+    CBook first, second;
+    CBookArgs other = a;
+    other.m_File = a.m_Second;
+    if (!LoadBookFile(a, number, first) || !LoadBookFile(other, number, second)) return kExitRefused;
+    const CBookContents x = Contents(first), y = Contents(second);
+    auto both = [](const auto& p, const auto& q) {
+        return static_cast<long long>(std::count_if(p.begin(), p.end(), [&](const auto& k) { return q.contains(k); }));
+    };
+    const long long positions = both(x.m_Positions, y.m_Positions), moves = both(x.m_Moves, y.m_Moves);
+    std::printf("book diff positions both %lld only-first %lld only-second %lld moves both %lld only-first %lld "
+                "only-second %lld\n",
+                positions, static_cast<long long>(x.m_Positions.size()) - positions,
+                static_cast<long long>(y.m_Positions.size()) - positions, moves,
+                static_cast<long long>(x.m_Moves.size()) - moves, static_cast<long long>(y.m_Moves.size()) - moves);
+    return kExitOk;
 }
 
 int Cut(const CBookArgs& a) {
     std::vector<std::filesystem::path> files = BookRecordFiles(a.m_File, true);
-    std::filesystem::create_directories(a.m_Out);
+    std::filesystem::create_directories(a.m_Second);
     auto rec = NewGameRecord();
     int written = 0, kept = 0, refused = 0;
     for (const auto& file : files) {
         // "x.csa" and "x.kif" may both be there: the old extension stays in the name.
         std::string name = file.filename().string();
         name[name.rfind('.')] = '-';
-        const std::filesystem::path out = std::filesystem::path(a.m_Out) / (name + ".kif");
+        const std::filesystem::path out = std::filesystem::path(a.m_Second) / (name + ".kif");
         if (std::filesystem::exists(out)) {
             ++kept;
             continue;
@@ -347,13 +385,14 @@ int Book(const std::vector<std::string>& args) {
     if (what == "show") return Show(a);
     if (what == "select") return Select(a);
     if (what == "check") return Check(a);
-    if (what == "cut") return a.m_Out.empty() ? Usage() : Cut(a);
+    if (what == "diff") return a.m_Second.empty() ? Usage() : Diff(a);
+    if (what == "cut") return a.m_Second.empty() ? Usage() : Cut(a);
     if (what == "variety") return Variety(a);
     return Usage();
 }
 
 CliCommand reg(
-    "book", "book register|show|select|check ...   register, list, choose from and check the opening books",
+    "book", "book register|show|select|check|diff ...   register, list, choose from and check the opening books",
     &Book);
 
 }  // namespace
