@@ -1,4 +1,4 @@
-// marovan-cli book register|show|select|check: the opening books without the window.
+// marovan-cli book register|show|select|check|diff|cut|variety: the opening books without the window.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -279,8 +279,8 @@ int Check(const CBookArgs& a) {
     CBook book;
     if (!LoadBookFile(a, a.m_nBook >= 0 ? a.m_nBook : 0, book)) return kExitRefused;
     const CBookContents c = Contents(book);
-    std::printf("book positions %d moves %lld illegal %lld maxdepth %d\n", static_cast<int>(c.m_Positions.size()),
-                c.m_nMoves, c.m_nIllegal, c.m_nMaxDepth);
+    std::printf("book positions %d moves %lld illegal %lld maxdepth %d\n",
+                static_cast<int>(c.m_Positions.size()), c.m_nMoves, c.m_nIllegal, c.m_nMaxDepth);
     return c.m_nIllegal == 0 ? kExitOk : kExitRefused;
 }
 
@@ -293,14 +293,16 @@ int Diff(const CBookArgs& a) {
     if (!LoadBookFile(a, number, first) || !LoadBookFile(other, number, second)) return kExitRefused;
     const CBookContents x = Contents(first), y = Contents(second);
     auto both = [](const auto& p, const auto& q) {
-        return static_cast<long long>(std::count_if(p.begin(), p.end(), [&](const auto& k) { return q.contains(k); }));
+        return static_cast<long long>(
+            std::count_if(p.begin(), p.end(), [&](const auto& k) { return q.contains(k); }));
     };
     const long long positions = both(x.m_Positions, y.m_Positions), moves = both(x.m_Moves, y.m_Moves);
-    std::printf("book diff positions both %lld only-first %lld only-second %lld moves both %lld only-first %lld "
-                "only-second %lld\n",
-                positions, static_cast<long long>(x.m_Positions.size()) - positions,
-                static_cast<long long>(y.m_Positions.size()) - positions, moves,
-                static_cast<long long>(x.m_Moves.size()) - moves, static_cast<long long>(y.m_Moves.size()) - moves);
+    std::printf(
+        "book diff positions both %lld only-first %lld only-second %lld moves both %lld only-first %lld "
+        "only-second %lld\n",
+        positions, static_cast<long long>(x.m_Positions.size()) - positions,
+        static_cast<long long>(y.m_Positions.size()) - positions, moves,
+        static_cast<long long>(x.m_Moves.size()) - moves, static_cast<long long>(y.m_Moves.size()) - moves);
     return kExitOk;
 }
 
@@ -391,9 +393,10 @@ int Book(const std::vector<std::string>& args) {
     return Usage();
 }
 
-CliCommand reg(
-    "book", "book register|show|select|check|diff ...   register, list, choose from and check the opening books",
-    &Book);
+CliCommand reg("book",
+               "book register|show|select|check|diff ...   register, list, choose from, check and compare "
+               "the opening books",
+               &Book);
 
 }  // namespace
 

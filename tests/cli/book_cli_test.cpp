@@ -65,8 +65,9 @@ TEST_F(BookCli, DiffCountsThePositionsAndMovesOfBothBooksAndOfEachAlone) {
     WriteBook(m_dir / "b.dat", {{"7g7f", kBookNormal}, {"5g5f", kBookNormal}});
     CliRun r = RunCli("book diff '" + (m_dir / "a.dat").string() + "' '" + (m_dir / "b.dat").string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "book diff positions both 2 only-first 1 only-second 1 moves both 1 only-first 1 only-second 1\n");
+    EXPECT_EQ(
+        r.out,
+        "book diff positions both 2 only-first 1 only-second 1 moves both 1 only-first 1 only-second 1\n");
     r = RunCli("book diff '" + (m_dir / "a.dat").string() + "' '" + (m_dir / "missing.dat").string() + "'");
     EXPECT_NE(r.status, 0);
 }
