@@ -358,7 +358,9 @@ void CEvaluator<V>::Castle() {
         m_T.m_nCastle[side] = m_pForm[side] != nullptr ? CastleScore(*m_pForm[side], m_Board, side) : 0;
     }
     if (m_Blend.m_nM < 120)
-        Add(m_T.m_nT4, int64_t{m_T.m_nCastle[0] - m_T.m_nCastle[1]} * Blended(KAKOI_K) / 32768);
+        Add(m_T.m_nT4, (int64_t{m_T.m_nCastle[0]} * m_Ctx.m_nCastleFactor[0] -
+                        int64_t{m_T.m_nCastle[1]} * m_Ctx.m_nCastleFactor[1]) *
+                           Blended(KAKOI_K) / 32768);
     std::string detail;
     std::string* d = m_bBreakdown ? &detail : nullptr;
     const V k0 = KingDefence<V>(m_Board, m_Param, 0, d);

@@ -28,6 +28,9 @@ struct CEvalContext {
     CEvalTPT* m_pCache = nullptr;  // null: no cache
     int m_nLevel = kEvalLevelFull;
     const IOpeningTable* m_pOpening = nullptr;  // null: T18 is 0
+    // How many times each side's castle counts in T4: a side asked to build a particular strategy
+    // weighs its castle more (CastleFactorFor), so that it builds the castle it was asked for.
+    int m_nCastleFactor[2] = {1, 1};
 };
 
 // Every term of one evaluation, as the breakdown shows it (T-numbers are the order of addition).

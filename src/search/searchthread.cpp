@@ -394,6 +394,12 @@ void CSearchThread::ChooseForms() {
     for (int side = 0; side < 2; ++side) {
         s.m_pForm[side] = ChooseForm(board, side, *m_pForms, m_Request.m_strWantedForm[side], true,
                                      [&s] { return s.NextRandom(); });
+        const int factor = CastleFactorFor(m_Request.m_strWantedForm[side]);
+        if (factor != s.m_nCastleFactor[side]) {
+            // The cached evaluations weighed the castles differently.
+            s.m_nCastleFactor[side] = factor;
+            s.m_Tables.m_EvalTPT.Clear();
+        }
     }
 }
 

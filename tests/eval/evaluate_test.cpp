@@ -13,6 +13,7 @@
 #include "eval/castle.h"
 #include "eval/evaltpt.h"
 #include "eval/features.h"
+#include "eval/formchoice.h"
 #include "eval/param.h"
 #include "eval/paramdefaults.h"
 #include "platform/infowindow.h"
@@ -182,6 +183,34 @@ TEST(Evaluate, ProductsOfParametersAndWeightsAreWide) {
     COutputCapture capture;
     EXPECT_EQ(Eval(*p, *b, kEvalLevelFull, nullptr, &form), 29999);
     EXPECT_EQ(capture.Text(), "[ERR] 評価値がオーバーフローした! 131068\r\n");
+}
+
+// A side asked for a particular strategy counts its castle kWantedCastleFactor times; the other
+// side's castle keeps its weight.
+TEST(Evaluate, WantedStrategyWeighsItsOwnCastle) {
+    auto p = ZeroParams();
+    SetNamed(*p, KAKOI_K, 3200);
+    CForm form;
+    form.m_nTotalWeight = 10;
+    form.m_nWeight[0][kKing][test::Sq(5, 9)] = 5;  // 5 x 256 / 10 = 128 for each king on its start square
+    form.m_nWeight[1][kKing][test::Sq(5, 1)] = 5;
+    auto b = Board("+OU59 -OU51");
+    b->m_nProgress = 0;
+    auto t4 = [&](const std::string& wanted0, const std::string& wanted1) {
+        CEvalContext ctx;
+        ctx.m_pParam = p.get();
+        ctx.m_nCastleFactor[0] = CastleFactorFor(wanted0);
+        ctx.m_nCastleFactor[1] = CastleFactorFor(wanted1);
+        CEvalTerms t;
+        std::string text;
+        EvaluateBreakdown(ctx, *b, &form, &form, text, &t);
+        return t.m_nT4;
+    };
+    EXPECT_EQ(t4("全戦型", "全戦型"), 0);
+    // The blend of the opening weights is 128 × KAKOI_K.
+    EXPECT_EQ(t4("居飛車穴熊", "全戦型"), 128 * (kWantedCastleFactor - 1) * 3200 * 128 / 32768);
+    EXPECT_EQ(t4("全戦型", "振り飛車"), -128 * (kWantedCastleFactor - 1) * 3200 * 128 / 32768);
+    EXPECT_EQ(t4("矢倉", "振り飛車"), 0);
 }
 
 TEST(Evaluate, SecondCallIsACacheHitAndBreakdownOverwritesIt) {
