@@ -90,6 +90,10 @@ const CForm* ChooseForm(const CBoard& b, int side, const CFormList& forms, std::
         auto towardFile1 = [&](int col) { return side == 0 ? col > 4 : col < 4; };
         auto towardFile9 = [&](int col) { return side == 0 ? col < 4 : col > 4; };
         double best = 0;
+        // A castle asked for by name or group is built whenever one of its forms qualifies: the
+        // bonus alone can lose to a castle whose pieces happen to stand near their squares already.
+        const CForm* asked = nullptr;
+        double bestAsked = 0;
         for (int i = 0; i < forms.Size(); ++i) {
             const CForm& f = forms[i];
             const int score = CastleScore(f, b, side);
@@ -117,7 +121,13 @@ const CForm* ChooseForm(const CBoard& b, int side, const CFormList& forms, std::
                 chosen = &f;
                 best = value;
             }
+            const bool isAsked = f.m_strName == wanted || f.m_strGroup == wanted;
+            if (isAsked && d > 0.5 && value > 0.8 && (asked == nullptr || value > bestAsked)) {
+                asked = &f;
+                bestAsked = value;
+            }
         }
+        if (asked != nullptr) chosen = asked;
     }
     if (chosen != nullptr && !endgame && CastleScore(*chosen, b, side) > kCompleteScore) {
         if (log)

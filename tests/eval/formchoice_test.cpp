@@ -71,6 +71,26 @@ TEST(FormChoice, GroupBonusDecidesBetweenEqualCastles) {
     EXPECT_EQ(Choose(b, forms, kAnyForm), &forms[0]);
 }
 
+// A castle asked for by its group is chosen while it qualifies, even when another castle of the same
+// big group stands nearer to completion; when it no longer qualifies the others compete as before.
+TEST(FormChoice, AskedCastleWinsWhileItQualifies) {
+    CFormList forms;
+    Load(forms,
+         Form("居角左美濃", "<GROUP> 左美濃\r\n<BIG_GROUP> 居飛車\r\n", {{"金", 6, 9, 50}, {"銀", 7, 8, 50}}) +
+             Form("PRE居飛車穴熊", "<GROUP> 居飛車穴熊\r\n<BIG_GROUP> 居飛車\r\n",
+                  {{"金", 6, 9, 40}, {"王", 9, 9, 60}}));
+    CBoard b;
+    ASSERT_TRUE(test::SetupFromTokens(b, "+OU59 +KI69 +GI78 -OU51"));
+    ASSERT_EQ(CastleScore(forms[0], b, 0), 256);
+    ASSERT_EQ(CastleScore(forms[1], b, 0), 102);
+    EXPECT_EQ(Choose(b, forms, "居飛車穴熊"), &forms[1]);
+    EXPECT_EQ(Choose(b, forms, "居飛車"), &forms[0]);
+    // With the gold gone the asked castle falls below half and the other one is built.
+    ASSERT_TRUE(test::SetupFromTokens(b, "+OU59 +GI78 -OU51"));
+    ASSERT_EQ(CastleScore(forms[1], b, 0), 0);
+    EXPECT_EQ(Choose(b, forms, "居飛車穴熊"), &forms[0]);
+}
+
 TEST(FormChoice, CompleteCastleHandsOverExceptInTheEndgame) {
     CFormList forms;
     Load(forms, Form("PRE矢倉", "<GROUP> 矢倉\r\n<NEXT> 矢倉\r\n", {{"王", 6, 9, 30}}) +
