@@ -12,11 +12,11 @@ class CBoard;
 // Big group of a wanted name: "全戦型", "居飛車" (居飛車 and its castle groups) or "振り飛車".
 std::string_view WantedBigGroup(std::string_view wanted);
 
-// How many times a side's castle counts in the evaluation: a side asked for a particular strategy
-// (anything but "全戦型") weighs its castle three times, since the evaluation's own pull toward a
-// castle is what it plays best, not what the user asked for.
+// How many times a side's castle counts in the evaluation. A side asked for a particular strategy
+// (anything but kAnyForm) weighs its castle three times: the learned numbers pull toward the camps
+// that played best in the games they were fitted on, which need not be the castle asked for.
 inline constexpr int kWantedCastleFactor = 3;
-inline int CastleFactorFor(std::string_view wanted) { return wanted == "全戦型" ? 1 : kWantedCastleFactor; }
+inline int CastleFactorFor(std::string_view wanted) { return wanted == kAnyForm ? 1 : kWantedCastleFactor; }
 
 // The form `side` builds toward, or null. `wanted` is a form, castle group or big group name, or
 // "全戦型"; `random` gives 0..32767 for the choice among start forms. A completed castle hands over
