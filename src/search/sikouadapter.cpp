@@ -89,8 +89,12 @@ CSikouReply ConvertSikouAnswer(CBoard& board, const CSikouAnswer& a) {
         move.m_bAfterNari = static_cast<uint8_t>(a.m_nNaru == 1 && !move.m_bSrcNari);
     }
     const bool promoted = move.m_bSrcNari || move.m_bAfterNari;
-    reply.m_Text = std::string(side == 0 ? "+" : "-") + (drop ? "00" : SquareText(from)) + SquareText(to) +
-                   (promoted ? kPromotedNames : kNames)[move.m_nSrcKind];
+    // Appended piece by piece: the chained temporaries set off a false -Wrestrict in GCC 12.
+    std::string text = side == 0 ? "+" : "-";
+    text += drop ? std::string("00") : SquareText(from);
+    text += SquareText(to);
+    text += (promoted ? kPromotedNames : kNames)[move.m_nSrcKind];
+    reply.m_Text = std::move(text);
     if (!IsLegalMove(board, move)) reply.m_Error = "合法手ではない";
     return reply;
 }
