@@ -7,6 +7,9 @@ inline constexpr int kLevelMin = 1;
 inline constexpr int kLevelMax = 37;
 inline constexpr int kLevelConfiguredSeconds = 34;  // the time limit is the configured seconds per move
 inline constexpr int kLevelNoLimit = 35;            // no time limit at all
+// Iterations of a search that only its clock (or a stop) ends: the strong levels 31..34, 36 and 37,
+// and USI's searches without a limit (go infinite, pondering).
+inline constexpr int kTimeBoundIterations = 60;
 // Searching threads at the most, the thinking thread included; the workers' slots and the statistics
 // counters' shards are made for this many.
 inline constexpr int kMaxSearchThreads = 8;
@@ -37,6 +40,8 @@ struct CLevelRow {
 
 // The row of a level; levels outside 1..37 take the nearest one.
 const CLevelRow& LevelRow(int level);
+// Whether the level's clock, not the table's iteration count, ends its normal search.
+constexpr bool IsTimeBoundLevel(int level) { return level >= 31 && level <= kLevelMax && level != kLevelNoLimit; }
 
 // The level's time limit in seconds with level 34's configured seconds filled in (0 = none).
 double LevelTimeLimit(int level, double secondsPerMove);

@@ -168,6 +168,8 @@ CSearchLimits GetSearchLimits(int level, int progress, double consumed, double o
             break;
     }
     l.m_nMaxIteration = std::max(l.m_nMaxIteration, 1);
+    // The strong levels search as deep as their time allows; the weak ones keep the table's count.
+    if (IsTimeBoundLevel(level)) l.m_nMaxIteration = kTimeBoundIterations;
     Output(Format("制限時間:%.2f秒\r\n", l.m_dTimeLimit));
     return l;
 }

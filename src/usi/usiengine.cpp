@@ -5,6 +5,7 @@
 #include "platform/output.h"
 #include "platform/uiqueue.h"
 #include "search/search.h"
+#include "search/searchlimits.h"
 
 namespace marovan {
 
@@ -84,6 +85,8 @@ void CUsiEngine::Start(const CUsiThinkRequest& request, std::function<void(const
     r.m_Moves.assign(request.m_pMoves->begin(), request.m_pMoves->end());
     r.m_nLevel = request.m_nLevel;
     r.m_dSecondsPerMove = request.m_dSeconds;
+    // go infinite and pondering end on stop or ponderhit, never by an iteration count.
+    if (request.m_nLevel == kLevelNoLimit) r.m_nMaxIteration = kTimeBoundIterations;
     r.m_bBook = request.m_bBook;
     r.m_bRandom = request.m_bRandom;
     r.m_dConsumedSeconds = request.m_dConsumed[0];

@@ -7,8 +7,9 @@ namespace marovan {
 namespace {
 // Moves still to come in sudden death: enough that a long game never runs dry.
 constexpr int kMovesToGo = 40;
-// The margin kept back from the last instant for process start-up, pipes and the GUI's own clock.
-constexpr int64_t kSafetyMs = 150;
+// The margin kept back from the last instant for the last node batch, the pipes and the front end's
+// own clock; the network-delay option adds to it.
+constexpr int64_t kSafetyMs = 30;
 }  // namespace
 
 CUsiTimePlan PlanTime(const CUsiClock& clock, int side, int networkDelayMs) {

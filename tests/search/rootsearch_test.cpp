@@ -37,33 +37,33 @@ TEST(TimeControl, LimitsOfTheLevelsAndTheClockRules) {
     } cases[] = {
         {1, 0, 0, 0, 10, 0.05, 1},
         {24, 100, 500, 0, 10, 1.3, 8},  // a fixed level ignores the clocks
-        {34, 100, 0, 0, 7.5, 7.5, 10},  // the configured seconds
-        {35, 100, 0, 0, 10, 0, 5},      // no limit
+        {34, 100, 0, 0, 7.5, 7.5, kTimeBoundIterations},  // the configured seconds; the clock ends it
+        {35, 100, 0, 0, 10, 0, 5},      // no limit: the table's iterations
         // Level 31: the early game costs 4 or 2 seconds, the clock cuts, the late-game bonus, the
         // opponent's lead, and never below 1.7 s.
-        {31, 200, 700, 700, 0, 7.7, 8},
-        {31, 20, 0, 0, 0, 13.7, 10},
-        {31, 60, 0, 0, 0, 15.7, 10},
-        {31, 350, 100, 0, 0, 24.7, 10},
-        {31, 270, 100, 0, 0, 22.7, 10},
-        {31, 100, 250, 0, 0, 15.7, 10},
-        {31, 100, 900, 0, 0, 1.7, 7},
+        {31, 200, 700, 700, 0, 7.7, kTimeBoundIterations},
+        {31, 20, 0, 0, 0, 13.7, kTimeBoundIterations},
+        {31, 60, 0, 0, 0, 15.7, kTimeBoundIterations},
+        {31, 350, 100, 0, 0, 24.7, kTimeBoundIterations},
+        {31, 270, 100, 0, 0, 22.7, kTimeBoundIterations},
+        {31, 100, 250, 0, 0, 15.7, kTimeBoundIterations},
+        {31, 100, 900, 0, 0, 1.7, kTimeBoundIterations},
         // Level 32: +10 late in the game, less when the engine has used more than its opponent.
-        {32, 300, 400, 400, 0, 45.7, 8},
-        {32, 300, 470, 0, 0, 39.7, 8},
-        {32, 300, 500, 0, 0, 29.7, 8},
-        {32, 50, 1450, 0, 0, 1.7, 5},
-        {32, 150, 1000, 1000, 0, 29.7, 8},
+        {32, 300, 400, 400, 0, 45.7, kTimeBoundIterations},
+        {32, 300, 470, 0, 0, 39.7, kTimeBoundIterations},
+        {32, 300, 500, 0, 0, 29.7, kTimeBoundIterations},
+        {32, 50, 1450, 0, 0, 1.7, kTimeBoundIterations},
+        {32, 150, 1000, 1000, 0, 29.7, kTimeBoundIterations},
         // Level 36: no minimum.
-        {36, 20, 0, 0, 0, 10.7, 6},
-        {36, 100, 850, 0, 0, 8.7, 6},
-        {36, 100, 650, 650, 0, 15.7, 6},
-        {36, 300, 100, 0, 0, 25.7, 6},
+        {36, 20, 0, 0, 0, 10.7, kTimeBoundIterations},
+        {36, 100, 850, 0, 0, 8.7, kTimeBoundIterations},
+        {36, 100, 650, 650, 0, 15.7, kTimeBoundIterations},
+        {36, 300, 100, 0, 0, 25.7, kTimeBoundIterations},
         // Level 37.
-        {37, 100, 0, 0, 0, 180, 8},
-        {37, 350, 1000, 0, 0, 200, 8},
-        {37, 100, 6950, 6950, 0, 1.7, 5},
-        {37, 100, 5000, 4000, 0, 40.7, 8},
+        {37, 100, 0, 0, 0, 180, kTimeBoundIterations},
+        {37, 350, 1000, 0, 0, 200, kTimeBoundIterations},
+        {37, 100, 6950, 6950, 0, 1.7, kTimeBoundIterations},
+        {37, 100, 5000, 4000, 0, 40.7, kTimeBoundIterations},
     };
     COutputCapture quiet;
     for (const Case& c : cases) {

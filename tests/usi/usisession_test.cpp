@@ -331,11 +331,11 @@ TEST(UsiTime, PlansShareOfTheClockAndAHardDeadline) {
         return c;
     };
     const PlanCase cases[] = {
-        {"main time and byoyomi", clock(10000, 10000, 1000, 0), 0, 1.0, 1.3, 10850},
-        {"only byoyomi left", clock(0, 0, 1000, 0), 1, 0.8, 0.9, 850},
-        {"increment", clock(60000, 30000, 0, 2000), 1, 2.0, 2.5, 31850},
-        {"sudden death", clock(40000, 40000, 0, 0), 0, 0.9, 1.1, 39850},
-        {"nearly flagged", clock(100, 100, 0, 0), 0, 0.02, 0.05, 50},
+        {"main time and byoyomi", clock(10000, 10000, 1000, 0), 0, 1.0, 1.3, 10970},
+        {"only byoyomi left", clock(0, 0, 1000, 0), 1, 0.9, 0.98, 970},
+        {"increment", clock(60000, 30000, 0, 2000), 1, 2.0, 2.5, 31970},
+        {"sudden death", clock(40000, 40000, 0, 0), 0, 0.9, 1.1, 39970},
+        {"nearly flagged", clock(100, 100, 0, 0), 0, 0.02, 0.05, 70},
     };
     for (const PlanCase& c : cases) {
         const CUsiTimePlan plan = PlanTime(c.clock, c.side, 0);
