@@ -17,6 +17,8 @@
 #include "eval/evaluate.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
+#include "search/nodeclock.h"
+#include "search/quiescence.h"
 #include "search/searchlimits.h"
 #include "search/searchworkers.h"
 #include "search/splitpoint.h"
@@ -147,26 +149,14 @@ bool ExtendAtHorizon(CSearch& s, CBoard& b, const CAlphaBetaArgs& a, bool tableH
     return false;
 }
 
-// A leaf's value: the evaluation, moved against the side to move under a mate threat, and noise.
-int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) {
-    int v = s.Evaluate(b);
+// What a leaf adds to its evaluation: a shift against the side to move under a mate threat, and noise.
+int LeafShift(CSearch& s, const CBoard& b, bool threat, bool noise) {
+    int v = 0;
     if (threat) v += b.m_nSide == 0 ? -kThreatLeafShift : kThreatLeafShift;
     if (noise) v += s.NextNoise();
     return v;
 }
-
-// Reads the clock at most once per 1001 nodes; true when the search ran out of time.
-bool TimeUp(CSearchWorker& w, CSearchStats& st) {
-    CSearchControl& c = *w.m_pControl;
-    if (st.m_nNodesSinceClock <= 1000) return false;
-    const double limit = c.ActiveTimeLimit();
-    if (limit <= 0) return false;
-    st.m_nNodesSinceClock = 0;
-    if (c.CountedSeconds() <= limit + c.m_dPonderAllowance.load(std::memory_order_relaxed)) return false;
-    c.m_bTimeOut.store(1, std::memory_order_relaxed);
-    Output(Format("AlphaBetaでタイムアウト ThreadID : %d\r\n", w.m_nThreadID));
-    return true;
-}
+int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) { return s.Evaluate(b) + LeafShift(s, b, threat, noise); }
 
 }  // namespace
 
@@ -191,17 +181,7 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     out.m_bThreat = a.m_bThreat;
 
     // 1. Count, stop, clock.
-    ++st.m_nNodes;
-    ++st.m_nNodesSinceClock;
-    if ((st.m_nNodes & (kLiveNodeBatch - 1)) == 0)
-        ctl.m_nLiveNodes.fetch_add(kLiveNodeBatch, std::memory_order_relaxed);
-    if (ctl.m_bTimeOut.load(std::memory_order_relaxed) != 0) return kScoreTimeOut;
-    if (ctl.m_bStopRequest.load(std::memory_order_relaxed) != 0) {
-        ctl.m_bAbort.store(1, std::memory_order_relaxed);
-        return kScoreStopped;
-    }
-    if (sd.m_bStop.load(std::memory_order_relaxed) != 0) return kScoreSplitStop;
-    if (TimeUp(w, st)) return kScoreTimeOut;
+    if (const int abort = CountNodeAndCheckAbort(w); abort != 0) return abort;
 
     // 2. The path.
     const int side = board.m_nSide;
@@ -346,11 +326,18 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 9. The deepest ply, two passes in a row.
     if (ply >= kMaxSearchPly || a.m_bForcedLeaf) leaf = true;
 
-    // 10. A leaf.
+    // 10. A leaf. Where the horizon search decides, the captures there are played out first.
     if (leaf) {
         CountLeaf(st, ply);
         out.m_bThreat = threat;
-        return LeafValue(s, board, threat, s.m_bRandom && board.m_nProgress < 90);
+        const bool noise = s.m_bRandom && board.m_nProgress < 90;
+        if (LevelRow(level).m_eHorizonMode != HorizonMode::kHorizonSearch || a.m_bForcedLeaf ||
+            ply >= kMaxSearchPly) {
+            return LeafValue(s, board, threat, noise);
+        }
+        const int shift = LeafShift(s, board, threat, noise);
+        const int v = Quiesce(w, board, alpha - shift, beta - shift, ply, 0);
+        return IsAbortScore(v) ? v : v + shift;
     }
 
     CSSTKillerMoves childKillers;
