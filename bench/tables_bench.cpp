@@ -44,7 +44,7 @@ CCache& NormalTable() {
     static CCache* table = [] {
         COutputCapture quiet(0);
         auto* t = new CCache;
-        t->Init(kNormalBytes, kProbeSingle);
+        t->Init(kNormalBytes, kProbeBucket);
         for (uint64_t n = 0; n < kKeySpace; n += 2) t->Store(NormalCell(n, 10));
         return t;
     }();

@@ -66,6 +66,17 @@ inline constexpr uint8_t kCacheFlag5 = 0x20;
 
 inline constexpr uint8_t kCacheNoMoveKind = 255;  // stored move kind byte: no move
 inline constexpr int kMateScore = 30000;
+// A score at least this large (in magnitude) is a mate; plies to it are 30000 - |score|.
+inline constexpr int kMateScoreBound = 29900;
+
+// A mate score counts plies from the root; a table keeps it counted from the position itself, so
+// that the same position met at another ply reads the right distance.
+constexpr int ScoreToTable(int score, int ply) {
+    return score >= kMateScoreBound ? score + ply : score <= -kMateScoreBound ? score - ply : score;
+}
+constexpr int ScoreFromTable(int score, int ply) {
+    return score >= kMateScoreBound ? score - ply : score <= -kMateScoreBound ? score + ply : score;
+}
 
 // One cell of CCache (24 bytes). A copy never copies the lock byte: readers get a copy of the
 // contents taken under the lock, and assigning into a table cell keeps that cell's lock as it is.
@@ -82,7 +93,7 @@ struct CCacheCell {
     uint8_t m_nSrcPos = 0;    // stored move: source, kInHand for a drop
     uint8_t m_nAfterPos = 0;  // stored move: destination, kNoSquare for a pass
     std::atomic<uint8_t> m_nLock{0};
-    uint8_t m_nSpare = 0;
+    uint8_t m_nGeneration = 0;  // normal tables: the search that wrote it (the table stamps it)
 
     CCacheCell() = default;
     CCacheCell(const CCacheCell& o) { CopyFrom(o); }
@@ -127,7 +138,7 @@ private:
         m_nSrcKind = o.m_nSrcKind;
         m_nSrcPos = o.m_nSrcPos;
         m_nAfterPos = o.m_nAfterPos;
-        m_nSpare = o.m_nSpare;
+        m_nGeneration = o.m_nGeneration;
     }
 };
 static_assert(sizeof(CCacheCell) == 24);

@@ -218,8 +218,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
             sd.m_nMateHash[side] = board.m_nHash;
             const int score = MateBy(side, ply);
             CCacheCell cell;
-            cell.Set(key.m_nHash, key.m_nMochigomaPack, score, a.m_nAlpha, a.m_nBeta, side, kCacheNormal,
-                     E > 0 ? 0 : R, iteration, threat, mate);
+            cell.Set(key.m_nHash, key.m_nMochigomaPack, ScoreToTable(score, ply), ScoreToTable(a.m_nAlpha, ply),
+                     ScoreToTable(a.m_nBeta, ply), side, kCacheNormal, E > 0 ? 0 : R, iteration, threat, mate);
             s.m_Tables.Normal(side).Store(cell);
             out.m_BestSST = mate;
             TreeText(w, a, [] { return std::string(" [一手詰]"); });
@@ -263,8 +263,11 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
             return Format(" [R:%d L:%d F:%d S:%d]", cell.m_nDepth, cell.m_nRepLevel, int(cell.Bound()),
                           cell.m_nScore);
         });
-        if (cell.m_nDepth != 0 && cell.m_nDepth >= R && cell.m_nRepLevel == iteration) {
-            const int score = cell.m_nScore;
+        // A cell of an earlier iteration or an earlier search serves as well when it was searched
+        // at least as deep.
+        if (cell.m_nDepth != 0 && cell.m_nDepth >= R &&
+            (cell.m_nRepLevel == iteration || s.Uses(kTechKeepTable))) {
+            const int score = ScoreFromTable(cell.m_nScore, ply);
             const bool cut = NarrowByBound(cell.Bound(), score, alpha, beta);
             if (cut) {
                 CSST move;
@@ -331,8 +334,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         CountLeaf(st, ply);
         out.m_bThreat = threat;
         const bool noise = s.m_bRandom && board.m_nProgress < 90;
-        if (LevelRow(level).m_eHorizonMode != HorizonMode::kHorizonSearch || a.m_bForcedLeaf ||
-            ply >= kMaxSearchPly) {
+        if (!s.Uses(kTechQuiescence) || LevelRow(level).m_eHorizonMode != HorizonMode::kHorizonSearch ||
+            a.m_bForcedLeaf || ply >= kMaxSearchPly) {
             return LeafValue(s, board, threat, noise);
         }
         const int shift = LeafShift(s, board, threat, noise);
@@ -562,8 +565,8 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     // 19. Store and remember.
     const CSST& best = loop.m_BestSST;
     CCacheCell store;
-    store.Set(key.m_nHash, key.m_nMochigomaPack, score, alpha0, beta0, side, kCacheNormal, E > 0 ? 0 : R,
-              iteration, threat, best);
+    store.Set(key.m_nHash, key.m_nMochigomaPack, ScoreToTable(score, ply), ScoreToTable(alpha0, ply),
+              ScoreToTable(beta0, ply), side, kCacheNormal, E > 0 ? 0 : R, iteration, threat, best);
     s.m_Tables.Normal(side).Store(store);
     if (best.IsOrdinary()) {
         if (ply >= 0 && ply < CHistoryTable::kPlies) s.m_History.Update(ply, best);

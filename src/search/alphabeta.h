@@ -17,7 +17,7 @@ struct CSplitPoint;
 inline constexpr int kPointsPerPly = 15;
 inline constexpr int kMaxSearchPly = 63;     // a node this deep is a leaf
 inline constexpr int kThreatLeafShift = 80;  // a leaf under a mate threat moves this much against the mover
-inline constexpr int kScoreMatedBelow = 29900;  // a score this large or larger is a mate
+inline constexpr int kScoreMatedBelow = kMateScoreBound;  // a score this large or larger is a mate
 inline constexpr int kSplitMaxExt = 21;         // a node with this many extension points or more never splits
 inline constexpr int kSplitMinRest = 0;         // ... nor one with fewer points left than this
 inline constexpr uint64_t kLiveNodeBatch = 4096;  // nodes counted before the live count is updated

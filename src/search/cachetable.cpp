@@ -1,5 +1,6 @@
 #include "search/cachetable.h"
 
+#include <climits>
 #include <memory>
 
 #include "platform/output.h"
@@ -77,8 +78,11 @@ void CCacheTable<Cell>::SetZeroDepth() {
 template <class Cell>
 uint32_t CCacheTable<Cell>::SlotOf(const CCacheKey& key) const {
     if (m_nCells == 0) return 0;
-    const uint64_t h = m_nProbeMode == kProbeSingle ? (key.m_nMochigomaPack ^ key.m_nHash) : key.m_nHash;
-    return static_cast<uint32_t>(h % m_nCells);
+    if (m_nProbeMode == kProbeBucket) {
+        const uint32_t buckets = m_nCells / BucketCells();
+        return static_cast<uint32_t>((key.m_nMochigomaPack ^ key.m_nHash) % buckets) * BucketCells();
+    }
+    return static_cast<uint32_t>(key.m_nHash % m_nCells);
 }
 
 template <class Cell>
@@ -93,19 +97,8 @@ bool CCacheTable<Cell>::PeekSlot(uint32_t slot, Cell& out) {
 template <class Cell>
 bool CCacheTable<Cell>::Probe(const CCacheKey& key, Cell& out) {
     if (m_pCells == nullptr) return false;
+    if (m_nProbeMode == kProbeBucket) return ProbeBucket(key, out);
     uint32_t slot = SlotOf(key);
-    if (m_nProbeMode == kProbeSingle) {
-        Cell& c = m_pCells[slot];
-        CSpinGuard guard(c.m_nLock);
-        if (!c.IsValid()) return false;
-        if (c.m_nHash != key.m_nHash) {
-            CountCollision();
-            return false;
-        }
-        if (c.m_nMochigomaPack != key.m_nMochigomaPack || c.m_nSide != key.m_nSide) return false;
-        out = c;
-        return true;
-    }
     // Linear probing: one pass at most, so that a table without an empty cell cannot hold us.
     for (uint32_t n = 0; n < m_nCells; ++n) {
         Cell& c = m_pCells[slot];
@@ -126,19 +119,8 @@ bool CCacheTable<Cell>::Probe(const CCacheKey& key, Cell& out) {
 template <class Cell>
 bool CCacheTable<Cell>::Store(const Cell& cell) {
     if (m_pCells == nullptr || !cell.IsValid()) return false;
+    if (m_nProbeMode == kProbeBucket) return StoreBucket(cell);
     uint32_t slot = SlotOf(cell.Key());
-    if (m_nProbeMode == kProbeSingle) {
-        Cell& c = m_pCells[slot];
-        CSpinGuard guard(c.m_nLock);
-        if (!c.IsValid()) {
-            c = cell;
-            m_nUsed.Add();
-            return true;
-        }
-        if (cell.m_nDepth < c.m_nDepth) return false;
-        c = cell;
-        return true;
-    }
     const CCacheKey key = cell.Key();
     for (uint32_t n = 0; n < m_nCells; ++n) {
         Cell& c = m_pCells[slot];
@@ -161,6 +143,57 @@ bool CCacheTable<Cell>::Store(const Cell& cell) {
         if (++slot == m_nCells) slot = 0;
     }
     return false;
+}
+
+template <class Cell>
+bool CCacheTable<Cell>::ProbeBucket(const CCacheKey& key, Cell& out) {
+    const uint32_t first = SlotOf(key);
+    bool others = false;  // the bucket holds other positions: a miss that counts as a collision
+    for (uint32_t i = 0; i < BucketCells(); ++i) {
+        Cell& c = m_pCells[first + i];
+        CSpinGuard guard(c.m_nLock);
+        if (!c.IsValid()) continue;
+        if (c.Matches(key)) {
+            out = c;
+            return true;
+        }
+        others = true;
+    }
+    if (others) CountCollision();
+    return false;
+}
+
+template <class Cell>
+bool CCacheTable<Cell>::StoreBucket(const Cell& cell) {
+    const uint32_t first = SlotOf(cell.Key());
+    const CCacheKey key = cell.Key();
+    const uint8_t generation = m_nGeneration;
+    uint32_t victim = first;
+    int leastWorth = INT_MAX;
+    for (uint32_t i = 0; i < BucketCells(); ++i) {
+        Cell& c = m_pCells[first + i];
+        CSpinGuard guard(c.m_nLock);
+        if (c.IsValid() && c.Matches(key)) {
+            // A deeper bound of this search stays, unless the new result is exact.
+            if (c.m_nGeneration == generation && cell.m_nDepth < c.m_nDepth && cell.Bound() != CacheBound::kExact)
+                return false;
+            c = cell;
+            c.m_nGeneration = generation;
+            return true;
+        }
+        const int worth = c.IsValid() ? c.m_nDepth - 8 * static_cast<uint8_t>(generation - c.m_nGeneration) : INT_MIN;
+        if (worth < leastWorth) {
+            leastWorth = worth;
+            victim = first + i;
+        }
+    }
+    // Another thread may have written the victim meanwhile; it is replaced all the same.
+    Cell& c = m_pCells[victim];
+    CSpinGuard guard(c.m_nLock);
+    if (!c.IsValid()) m_nUsed.Add();
+    c = cell;
+    c.m_nGeneration = generation;
+    return true;
 }
 
 template class CCacheTable<CCacheCell>;

@@ -79,7 +79,7 @@ bool CSearch::SetRootPosition(const CBoard& start, const CSSTBase& moves) {
 }
 
 void CSearch::PrepareSearch(bool fixedMove) {
-    m_Tables.ClearForSearch(m_nLevel, fixedMove, std::chrono::steady_clock::now());
+    m_Tables.ClearForSearch(m_nLevel, fixedMove, Uses(kTechKeepTable), std::chrono::steady_clock::now());
     m_Tables.EnterGameRecord(*m_pRecordStart, m_Record, m_Record.Size());
     m_CounterMoves[0].Clear();
     m_CounterMoves[1].Clear();

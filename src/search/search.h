@@ -26,6 +26,7 @@
 #include "search/searchlimits.h"
 #include "search/searchresult.h"
 #include "search/searchtables.h"
+#include "search/searchtechniques.h"
 
 namespace marovan {
 
@@ -179,6 +180,8 @@ public:
     bool m_bRandom = false;
     bool m_bContinuous = false;
     bool m_bDrawAccept = false;
+    uint32_t m_nTechniques = kDefaultTechniques;  // SearchTechnique flags
+    bool Uses(SearchTechnique t) const { return (m_nTechniques & t) != 0; }
     const CForm* m_pForm[2] = {nullptr, nullptr};
     int m_nCastleFactor[2] = {1, 1};  // each side's castle weight in the evaluation (CastleFactorFor)
     double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/cachecell.h"  // kMateScoreBound
 #include "board/sst.h"
 
 namespace marovan {
@@ -18,9 +19,6 @@ enum class SearchOutcome {
     kAllLose = -2,          // every move loses: the result is a pass
     kStopped = -100000000,  // stopped: nothing to announce, the result is not to be used
 };
-
-// A score at least this large (in magnitude) is a mate; plies to it are 30000 - |score|.
-inline constexpr int kMateScoreBound = 29900;
 
 struct CSearchResult {
     SearchOutcome m_eOutcome = SearchOutcome::kMove;

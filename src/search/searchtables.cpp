@@ -20,8 +20,8 @@ bool AllocateShares(CSearchTables& t, const CTableSizes& s, ITableAllocator* all
         std::function<bool()> init;
     };
     const Step steps[] = {
-        {"  通常(先手)", [&] { return t.m_CacheNormal[0].Init(s.m_nNormal, kProbeSingle, alloc); }},
-        {"  通常(後手)", [&] { return t.m_CacheNormal[1].Init(s.m_nNormal, kProbeSingle, alloc); }},
+        {"  通常(先手)", [&] { return t.m_CacheNormal[0].Init(s.m_nNormal, kProbeBucket, alloc); }},
+        {"  通常(後手)", [&] { return t.m_CacheNormal[1].Init(s.m_nNormal, kProbeBucket, alloc); }},
         {"  詰め(攻め)", [&] { return t.m_CacheTsumeOute.Init(s.m_nTsumeOute, kProbeTsumeOute, alloc); }},
         {"  詰め(受け)", [&] { return t.m_CacheTsumeUke.Init(s.m_nTsumeUke, kProbeTsumeUke, alloc); }},
         {"  類似詰め  ", [&] { return t.m_CacheSimilar.Init(s.m_nSimilar, kProbeTsumeOute, alloc); }},
@@ -73,7 +73,7 @@ int CSearchTables::Init(int installedMB, int settingMB, ITableAllocator* allocat
     return budget;
 }
 
-void CSearchTables::ClearForSearch(int level, bool fixedMove,
+void CSearchTables::ClearForSearch(int level, bool fixedMove, bool keepNormal,
                                    std::chrono::steady_clock::time_point searchStart) {
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - searchStart).count();
@@ -82,6 +82,8 @@ void CSearchTables::ClearForSearch(int level, bool fixedMove,
     for (CCache& normal : m_CacheNormal) {
         if (level == 1 && !fixedMove) {
             normal.Clear();
+        } else if (keepNormal) {
+            normal.NewGeneration();
         } else {
             normal.SetZeroDepth();
         }

@@ -45,10 +45,12 @@ public:
     CCache& Normal(int side) { return m_CacheNormal[side & 1]; }
 
     // At the start of a search: the normal tables are cleared at level 1 without a fixed move and
-    // otherwise only lose their depths; mate tables holding cells are cleared; the similar-mate and
+    // otherwise only lose their depths (with `keepNormal` they keep them and start a new generation);
+    // mate tables holding cells are cleared; the similar-mate and
     // repetition tables are cleared and the move-list store is reset. Logs the times since
     // `searchStart`.
-    void ClearForSearch(int level, bool fixedMove, std::chrono::steady_clock::time_point searchStart);
+    void ClearForSearch(int level, bool fixedMove, bool keepNormal,
+                        std::chrono::steady_clock::time_point searchStart);
     // Enters the position before each of the first `count` moves of a game, replayed from `start`.
     // A count beyond the record is logged and cut to it; replay stops at a game-ending record.
     void EnterGameRecord(const CBoard& start, const CSSTBase& moves, int count);

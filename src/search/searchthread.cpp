@@ -265,6 +265,7 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
     s.m_bRandom = r.m_bRandom;
     s.m_bContinuous = r.m_bContinuous;
     s.m_bDrawAccept = r.m_bDrawAccept;
+    s.m_nTechniques = r.m_nTechniques;
     s.m_pForm[0] = r.m_pForm[0];
     s.m_pForm[1] = r.m_pForm[1];
     s.m_dConsumedSeconds[0] = r.m_dConsumedSeconds;
@@ -273,7 +274,7 @@ bool CSearchThread::PrepareRoot(const CSearchRequest& r) {
     s.m_pBook = m_pBook;
 
     // 5, 6. Tables and the game's positions.
-    s.m_Tables.ClearForSearch(s.m_nLevel, r.m_FixedSST.IsValid(), ctl.m_StartTime.load());
+    s.m_Tables.ClearForSearch(s.m_nLevel, r.m_FixedSST.IsValid(), s.Uses(kTechKeepTable), ctl.m_StartTime.load());
     s.m_Tables.EnterGameRecord(*start, *moves, moves->Size());
     s.m_CounterMoves[0].Clear();
     s.m_CounterMoves[1].Clear();

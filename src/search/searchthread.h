@@ -19,6 +19,7 @@
 #include "board/sst.h"
 #include "search/searchlimits.h"
 #include "search/searchresult.h"
+#include "search/searchtechniques.h"
 
 namespace marovan {
 
@@ -56,6 +57,7 @@ struct CSearchRequest {
     bool m_bRandom = false;         // evaluation noise, random book choice
     bool m_bContinuous = false;     // a game of a series: uniform book choice, occasional book skip
     bool m_bDrawAccept = false;     // repetition moves stay at the root
+    uint32_t m_nTechniques = kDefaultTechniques;  // SearchTechnique flags
     const CForm* m_pForm[2] = {nullptr, nullptr};  // strategy forms of Black and White (null = none)
     double m_dConsumedSeconds = 0;                 // the engine's clock
     double m_dOpponentSeconds = 0;                 // the opponent's clock

@@ -89,6 +89,7 @@ void CUsiEngine::Start(const CUsiThinkRequest& request, std::function<void(const
     if (request.m_nLevel == kLevelNoLimit) r.m_nMaxIteration = kTimeBoundIterations;
     r.m_bBook = request.m_bBook;
     r.m_bRandom = request.m_bRandom;
+    r.m_nTechniques = request.m_nTechniques;
     r.m_dConsumedSeconds = request.m_dConsumed[0];
     r.m_dOpponentSeconds = request.m_dConsumed[1];
     r.m_bPonder = request.m_bPonder;

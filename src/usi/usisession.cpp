@@ -111,6 +111,10 @@ void CUsiSession::CmdUsi() {
     for (const CUsiStrategy& s : kUsiStrategies) strategy += std::string(" var ") + s.romaji;
     m_Write(strategy);
     m_Write("option name NetworkDelay type spin default 0 min 0 max 10000");
+    for (const CSearchTechniqueName& t : kSearchTechniqueNames) {
+        m_Write(Format("option name %s type check default %s", t.m_pName,
+                       (kDefaultTechniques & t.m_eTechnique) != 0 ? "true" : "false"));
+    }
     m_Write("usiok");
 }
 
@@ -169,6 +173,10 @@ void CUsiSession::CmdSetOption(std::string_view args) {
             m_Write("info string unknown Strategy " + std::string(value));
     } else if (EqualsNoCase(name, "Random")) {
         m_bRandom = on;
+    } else if (const auto* t = std::find_if(std::begin(kSearchTechniqueNames), std::end(kSearchTechniqueNames),
+                                            [&](const CSearchTechniqueName& k) { return EqualsNoCase(k.m_pName, name); });
+               t != std::end(kSearchTechniqueNames)) {
+        m_nTechniques = on ? (m_nTechniques | t->m_eTechnique) : (m_nTechniques & ~uint32_t(t->m_eTechnique));
     } else {
         m_Write("info string unknown option " + std::string(name));
     }
@@ -313,6 +321,7 @@ void CUsiSession::StartSearch(bool ponder, bool mateOnly, double seconds, int le
     request.m_bMateOnly = mateOnly;
     request.m_bBook = m_bUseBook;
     request.m_bRandom = m_bRandom;
+    request.m_nTechniques = m_nTechniques;
     request.m_strStrategy = m_strStrategy;
     const int side = m_pRoot->m_nSide;
     for (int s = 0; s < 2; ++s) {

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "search/searchlimits.h"
+#include "search/searchtechniques.h"
 #include "usi/usithinker.h"
 #include "usi/usitime.h"
 
@@ -63,6 +64,7 @@ private:
     int m_nLevel = kLevelConfiguredSeconds;
     bool m_bUseBook = true;
     bool m_bRandom = false;
+    uint32_t m_nTechniques = kDefaultTechniques;
     std::string m_strStrategy = "全戦型";  // wanted strategy form of the engine's side
     bool m_bPonderOption = true;
     int m_nNetworkDelay = 0;

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/sst.h"
 #include "search/searchresult.h"
+#include "search/searchtechniques.h"
 
 namespace marovan {
 
@@ -20,6 +21,7 @@ struct CUsiThinkRequest {
     bool m_bMateOnly = false;  // "go mate": the mate-solving search alone
     bool m_bBook = true;
     bool m_bRandom = false;
+    uint32_t m_nTechniques = kDefaultTechniques;  // SearchTechnique flags
     double m_dConsumed[2] = {0, 0};        // seconds used by the engine and by the opponent
     std::string m_strStrategy = "全戦型";  // the strategy form wanted for the side to move
 };

@@ -42,7 +42,7 @@ TEST(CacheInit, CellCountIsAlwaysOdd) {
 
 TEST(NormalTable, ProbeNeedsHashHandAndSide) {
     CCache t;
-    ASSERT_TRUE(t.Init(24 * 1000, kProbeSingle));
+    ASSERT_TRUE(t.Init(24 * 1000, kProbeBucket));
     ASSERT_TRUE(t.Store(NormalCell(0x1234, 7, 0, 10)));
     CCacheCell got;
     EXPECT_TRUE(t.Probe({0x1234, 7, 0}, got));
@@ -55,31 +55,59 @@ TEST(NormalTable, ProbeNeedsHashHandAndSide) {
     EXPECT_EQ(t.FillPercent(), 0);
 }
 
-TEST(NormalTable, ReplacementByDepthWhateverPositionTheSlotHolds) {
+TEST(NormalTable, BucketKeepsFourPositionsAndReplacesTheLeastWorth) {
     CCache t;
-    ASSERT_TRUE(t.Init(24 * 10, kProbeSingle));  // 11 cells
-    const uint64_t a = 5, b = 5 + 11;            // same slot, different positions
-    ASSERT_EQ(t.SlotOf({a, 0, 0}), t.SlotOf({b, 0, 0}));
+    ASSERT_TRUE(t.Init(24 * 40, kProbeBucket));  // 41 cells: 10 buckets of 4
+    const uint64_t buckets = t.Cells() / kBucketCells;
+    uint64_t h[5];
+    for (uint64_t i = 0; i < 5; ++i) h[i] = 3 + i * buckets;  // one bucket, five positions
+    ASSERT_EQ(t.SlotOf({h[0], 0, 0}), t.SlotOf({h[4], 0, 0}));
+    const int depths[4] = {30, 10, 40, 20};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(t.Store(NormalCell(h[i], 0, 0, depths[i])));
     CCacheCell got;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.Probe({h[i], 0, 0}, got)) << i;
+    EXPECT_EQ(t.Used(), 4u);
 
-    ASSERT_TRUE(t.Store(NormalCell(a, 0, 0, 30)));
-    EXPECT_FALSE(t.Store(NormalCell(b, 0, 0, 29))) << "shallower result of another position";
-    EXPECT_TRUE(t.Probe({a, 0, 0}, got));
-    EXPECT_FALSE(t.Probe({b, 0, 0}, got));
-    EXPECT_EQ(t.Collisions(), 1u);
+    ASSERT_TRUE(t.Store(NormalCell(h[4], 0, 0, 25)));
+    EXPECT_FALSE(t.Probe({h[1], 0, 0}, got)) << "the shallowest goes";
+    EXPECT_TRUE(t.Probe({h[4], 0, 0}, got));
 
-    EXPECT_TRUE(t.Store(NormalCell(b, 0, 0, 30))) << "equal depth replaces";
-    EXPECT_TRUE(t.Probe({b, 0, 0}, got));
-    EXPECT_FALSE(t.Probe({a, 0, 0}, got));
-    EXPECT_FALSE(t.Store(NormalCell(b, 0, 0, 3, -50))) << "the same position, shallower";
-    EXPECT_TRUE(t.Probe({b, 0, 0}, got));
-    EXPECT_EQ(got.m_nScore, 100);
-    EXPECT_EQ(t.Used(), 1u);
+    // Three searches later every old cell is worth 24 points less: 6, 16, -4 and 1.
+    for (int i = 0; i < 3; ++i) t.NewGeneration();
+    ASSERT_TRUE(t.Store(NormalCell(h[1], 0, 0, 5)));
+    EXPECT_FALSE(t.Probe({h[3], 0, 0}, got)) << "the least worth after ageing goes";
+    EXPECT_TRUE(t.Probe({h[0], 0, 0}, got)) << "an old deep cell outlives a younger shallow one";
+    EXPECT_EQ(got.m_nDepth, 30);
+
+    // The same position in the same search: a shallower bound stays out, an exact result comes in.
+    CCacheCell upper;
+    upper.Set(h[1], 0, -50, 0, 100, 0, kCacheNormal, 3, 1, false, CSST::Invalid());
+    ASSERT_EQ(upper.Bound(), CacheBound::kUpper);
+    EXPECT_FALSE(t.Store(upper));
+    ASSERT_TRUE(t.Probe({h[1], 0, 0}, got));
+    EXPECT_EQ(got.m_nDepth, 5);
+    EXPECT_TRUE(t.Store(NormalCell(h[1], 0, 0, 3, -20)));
+    ASSERT_TRUE(t.Probe({h[1], 0, 0}, got));
+    EXPECT_EQ(got.m_nScore, -20);
+    // In a later search the shallower bound replaces it too.
+    t.NewGeneration();
+    EXPECT_TRUE(t.Store(upper));
+    EXPECT_EQ(t.Used(), 4u);
+}
+
+TEST(NormalTable, MateScoresAreKeptFromThePositionItself) {
+    // A mate found 5 plies below the root, 2 plies from the position at ply 3.
+    const int stored = ScoreToTable(kMateScore - 5, 3);
+    EXPECT_EQ(stored, kMateScore - 2);
+    EXPECT_EQ(ScoreFromTable(stored, 7), kMateScore - 9) << "met again at ply 7: mate at ply 9";
+    EXPECT_EQ(ScoreFromTable(ScoreToTable(5 - kMateScore, 3), 1), 3 - kMateScore);
+    EXPECT_EQ(ScoreToTable(1234, 9), 1234) << "ordinary scores stay";
+    EXPECT_EQ(ScoreFromTable(-1234, 9), -1234);
 }
 
 TEST(NormalTable, SetZeroDepthKeepsMovesAndClearEmpties) {
     CCache t;
-    ASSERT_TRUE(t.Init(24 * 100, kProbeSingle));
+    ASSERT_TRUE(t.Init(24 * 100, kProbeBucket));
     CCacheCell c = NormalCell(42, 3, 1, 50);
     CSST pass = CSST::Pass(1);
     c.SetMove(pass);

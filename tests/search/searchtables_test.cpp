@@ -56,7 +56,7 @@ TEST_F(SearchTablesTest, StartOfSearchClearsByLevel) {
     ASSERT_TRUE(t.m_CacheSST.Append(list, start, count));
 
     COutputCapture out;
-    t.ClearForSearch(5, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(5, false, false, std::chrono::steady_clock::now());
     EXPECT_TRUE(out.Contains("+++ ハッシュのクリア開始 ("));
     EXPECT_TRUE(out.Contains("+++ 通常ハッシュのクリア終了 ("));
     EXPECT_TRUE(out.Contains("秒)\r\n+++ 全ハッシュのクリア終了 ("));
@@ -68,9 +68,16 @@ TEST_F(SearchTablesTest, StartOfSearchClearsByLevel) {
     EXPECT_FALSE(t.m_CacheSennichite.Probe(key, got));
     EXPECT_EQ(t.m_CacheSST.Last(), 0u);
 
-    t.ClearForSearch(1, true, std::chrono::steady_clock::now());
+    ASSERT_TRUE(t.Normal(0).Store(NormalCell(*b, 40, CSST::Invalid())));
+    const uint8_t generation = t.Normal(0).Generation();
+    t.ClearForSearch(5, false, true, std::chrono::steady_clock::now());
+    ASSERT_TRUE(t.Normal(0).Probe(key, got));
+    EXPECT_EQ(got.m_nDepth, 40) << "a table kept across searches keeps its depths";
+    EXPECT_EQ(t.Normal(0).Generation(), uint8_t(generation + 1));
+
+    t.ClearForSearch(1, true, false, std::chrono::steady_clock::now());
     EXPECT_TRUE(t.Normal(0).Probe(key, got)) << "a fixed move keeps them at level 1";
-    t.ClearForSearch(1, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(1, false, false, std::chrono::steady_clock::now());
     EXPECT_FALSE(t.Normal(0).Probe(key, got));
 }
 
@@ -92,7 +99,7 @@ TEST_F(SearchTablesTest, GameRecordFillsTheRepetitionTable) {
     }
     play(Sq(7, 7), Sq(7, 6));
     auto start = Start();
-    t.ClearForSearch(1, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(1, false, false, std::chrono::steady_clock::now());
     {
         COutputCapture out;
         t.EnterGameRecord(*start, record, 99);
@@ -111,7 +118,7 @@ TEST_F(SearchTablesTest, GameRecordFillsTheRepetitionTable) {
 
 TEST_F(SearchTablesTest, TreeItemsShowTheCellsBelowEachMove) {
     auto b = Start();
-    t.ClearForSearch(1, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(1, false, false, std::chrono::steady_clock::now());
     CSST push = MakeBoardMove(*b, Sq(7, 7), Sq(7, 6), false);
     push.m_nGenPhase = 12;
     push.m_nScore = 40;

@@ -120,9 +120,9 @@ TEST(SearchTablesInit, NoMemoryAtAllLeavesTablesUnusableWithoutCrashing) {
     CCacheTsumeCell tc;
     EXPECT_FALSE(t.m_CacheTsumeOute.ProbeDominant({1, 0, 0}, tc));
     EXPECT_EQ(t.m_EvalTPT.Lookup({1, 0, 0}), CEvalTPT::kMiss);
-    t.ClearForSearch(1, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(1, false, false, std::chrono::steady_clock::now());
     EXPECT_TRUE(out.Contains("CCache::Clear() 初期化を行う前にクリアしようとした\r\n"));
-    t.ClearForSearch(5, false, std::chrono::steady_clock::now());
+    t.ClearForSearch(5, false, false, std::chrono::steady_clock::now());
     EXPECT_TRUE(out.Contains("CCache::SetZeroDepth() 初期化を行っていない\r\n"));
     t.m_EvalTPT.Clear();
     EXPECT_TRUE(out.Contains("CEvalTPT::Clear() 初期化を行う前にクリアしようとした\r\n"));

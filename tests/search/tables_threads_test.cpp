@@ -59,7 +59,7 @@ bool Consistent(const CCacheCell& c) {
 
 TEST(TablesUnderThreads, NormalTableHandsOutWholeCells) {
     CCache t;
-    ASSERT_TRUE(t.Init(24 * 4, kProbeSingle));  // 5 cells for everyone
+    ASSERT_TRUE(t.Init(24 * 4, kProbeBucket));  // 5 cells for everyone
     std::atomic<int> torn{0}, hits{0};
     RunThreads([&](int id) {
         uint64_t x = 0x9E3779B97F4A7C15ull * (id + 1);
