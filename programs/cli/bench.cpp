@@ -3,7 +3,9 @@
 // for 1.0 second on one thread, and with --threads N also on N threads (measured, not estimated).
 // --latency measures instead how soon a search that is told to answer (MoveNow) or to stop (Stop)
 // does so. --depth D searches D iterations on one thread with no clock, so that its node count
-// stays the same from run to run: a check that a change left the search as it was.
+// stays the same from run to run: a check that a change left the search as it was. --positions
+// searches four middle games for a second each (the design's search, and with --tech the listed
+// techniques beside it) and prints the depth reached and the speed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,9 +36,24 @@ constexpr const char* kUsage =
     "  on N threads (K runs each, 1 by default); the last line is 'bench nodes N nps X threads T'.\n"
     "  --latency: K times, a long search told to answer (and one told to stop) after half a second;\n"
     "  prints the milliseconds until the answer arrives and until Stop returns\n"
-    "  --depth D: one thread, D iterations (1..30) and no time limit; prints 'bench depth D nodes N'\n";
+    "  --depth D: one thread, D iterations (1..30) and no time limit; prints 'bench depth D nodes N'\n"
+    "  --positions [--tech T1,T2,...]: four middle games, 1 second each on one thread at level 34; one\n"
+    "  line each with the depth reached and the nodes per second, and with --tech a second line with\n"
+    "  those search techniques on (Quiescence, KeepTable, Aspiration, TreeRepetition, ShallowPruning)\n";
 
 constexpr int kMaxBenchDepth = 30;
+
+struct CBenchPosition {
+    const char* m_pName;
+    const char* m_pSfen;
+};
+// The benchmark position, a sharp middle game, and two middle games of 2005 computer games at move 61.
+constexpr CBenchPosition kBenchPositions[] = {
+    {"benchmark", nullptr},
+    {"matsuri", "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1"},
+    {"gps-kshogi-61", "1n1g4l/1k4gb1/1psp1snr1/2p1pp2p/3P2S2/l1PBPP+R2/PP2S3P/2K1G2p1/LN1G3NL b 2P2p 61"},
+    {"yamada-gps-61", "ln1g2b1l/1ks1gs3/1ppp1p1pp/p3S1Pr1/3NP2n1/1BPPG4/PP3PRPP/4G4/LKS4NL b 2P 61"},
+};
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -45,6 +62,7 @@ int Usage() {
 
 struct CBenchRun {
     bool m_bOk = false;
+    int m_nDepth = 0;  // iterations completed
     unsigned long long m_nNodes = 0;
     double m_dSeconds = 0;
     double m_dCpuSeconds = 0;
@@ -53,13 +71,14 @@ struct CBenchRun {
 
 // One search of the position on fresh tables, so that no run profits from an earlier one. With a
 // depth, the search has no clock and stops after that many iterations.
-CBenchRun RunOnce(const CShogiParamManager* params, int threads, int hashMB, int depth = 0) {
+CBenchRun RunOnce(const CShogiParamManager* params, int threads, int hashMB, int depth = 0,
+                  const CSearchRequest* custom = nullptr) {
     CBenchRun run;
     CSearchThreadConfig config;
     config.m_nThreads = threads;
     config.m_nHashMB = hashMB;
     auto engine = std::make_unique<CSearchThread>(params, config, nullptr);
-    CSearchRequest request = BenchmarkRequest();
+    CSearchRequest request = custom != nullptr ? *custom : BenchmarkRequest();
     if (depth > 0) {
         request.m_nLevel = kLevelNoLimit;
         request.m_dTimeLimit = 0;
@@ -73,6 +92,7 @@ CBenchRun RunOnce(const CShogiParamManager* params, int threads, int hashMB, int
         r.m_eOutcome != SearchOutcome::kAllLose)
         return run;
     run.m_bOk = true;
+    run.m_nDepth = r.m_nIteration;
     run.m_nNodes = r.m_nNodes;
     run.m_dSeconds = r.m_dSeconds;
     run.m_Best = r.m_eOutcome == SearchOutcome::kMove ? GetUsiMove(r.m_BestSST) : "resign";
@@ -161,12 +181,58 @@ int Latency(const CShogiParamManager* params, const std::shared_ptr<const CBoard
     return kExitOk;
 }
 
+// Techniques named in a comma-separated list; false for an unknown name.
+bool ParseTechniques(const std::string& list, uint32_t& out) {
+    out = 0;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        const auto* t = std::find_if(std::begin(kSearchTechniqueNames), std::end(kSearchTechniqueNames),
+                                     [&](const CSearchTechniqueName& k) { return name == k.m_pName; });
+        if (t == std::end(kSearchTechniqueNames)) return false;
+        out |= t->m_eTechnique;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Each position for a second at level 34 on one thread: the default search, then with the techniques.
+int Positions(const CShogiParamManager* params, int hashMB, bool compare, uint32_t techniques) {
+    for (const CBenchPosition& p : kBenchPositions) {
+        CSearchRequest request = BenchmarkRequest();
+        if (p.m_pSfen != nullptr) {
+            auto start = std::make_shared<CBoard>();
+            if (!ReadSFEN(*start, p.m_pSfen)) return kExitRefused;
+            start->CommitMoves();
+            request.m_pStart = std::move(start);
+        }
+        request.m_nLevel = kLevelConfiguredSeconds;
+        request.m_dSecondsPerMove = 1;
+        request.m_dTimeLimit = 1;
+        for (int pass = 0; pass < (compare ? 2 : 1); ++pass) {
+            request.m_nTechniques = pass == 0 ? kDefaultTechniques : techniques;
+            const CBenchRun run = RunOnce(params, 1, hashMB, 0, &request);
+            if (!run.m_bOk) return kExitRefused;
+            std::printf(
+                "position %-14s %-9s depth %2d nodes %8llu nps %7llu bestmove %s\n", p.m_pName,
+                pass == 0 ? "default" : "techniques", run.m_nDepth, run.m_nNodes,
+                run.m_dSeconds > 0 ? static_cast<unsigned long long>(run.m_nNodes / run.m_dSeconds) : 0ULL,
+                run.m_Best.c_str());
+        }
+    }
+    return kExitOk;
+}
+
 int Bench(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;
     setup.m_nHashMB = 64;
     int threads = 1;
     int repeat = 1;
     bool latency = false;
+    bool positions = false;
+    bool compare = false;
+    uint32_t techniques = 0;
     int depth = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
@@ -184,6 +250,14 @@ int Bench(const std::vector<std::string>& args) {
             threads = static_cast<int>(v);
         } else if (args[i] == "--latency") {
             latency = true;
+        } else if (args[i] == "--positions") {
+            positions = true;
+        } else if (args[i] == "--tech" && i + 1 < args.size()) {
+            if (!ParseTechniques(args[++i], techniques)) {
+                std::fprintf(stderr, "marovan-cli: --tech takes a list of technique names\n");
+                return kExitUsage;
+            }
+            compare = true;
         } else if (args[i] == "--repeat" && i + 1 < args.size()) {
             const long v = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || v < 1 || v > 100) {
@@ -211,6 +285,7 @@ int Bench(const std::vector<std::string>& args) {
 
     auto params = std::make_unique<CShogiParamManager>(DataFolder(setup.m_Data));
     params->Load();
+    if (positions) return Positions(params.get(), setup.m_nHashMB, compare, techniques);
     if (latency) return Latency(params.get(), BenchmarkRequest().m_pStart, threads, repeat, setup.m_nHashMB);
     if (depth > 0) {
         const CBenchRun run = RunOnce(params.get(), 1, setup.m_nHashMB, depth);

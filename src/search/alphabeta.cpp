@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "board/exchange.h"
 #include "board/killermoves.h"
 #include "board/legalmoves.h"
 #include "board/mate1.h"
@@ -156,9 +157,61 @@ int LeafShift(CSearch& s, const CBoard& b, bool threat, bool noise) {
     if (noise) v += s.NextNoise();
     return v;
 }
-int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) { return s.Evaluate(b) + LeafShift(s, b, threat, noise); }
+int LeafValue(CSearch& s, CBoard& b, bool threat, bool noise) {
+    return s.Evaluate(b) + LeafShift(s, b, threat, noise);
+}
+
+// A move that neither captures, promotes nor comes from a phase of checks, threats or memories.
+bool IsQuietMove(const CSST& m) {
+    if (!m.IsOrdinary() || m.IsCapture() || m.NariAfter()) return false;
+    switch (static_cast<MovePhase>(m.m_nGenPhase)) {
+        case MovePhase::kFormMoves:
+        case MovePhase::kKingMoves:
+        case MovePhase::kBoardMoves:
+        case MovePhase::kDrops:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Near the leaves a quiet move is left out when the evaluation and a margin stay outside the
+// window, when many moves came before it, or when the piece is lost on its new square.
+bool PruneQuietMove(const CBoard& board, const CMoveLoop& L, const CSST& m) {
+    const int side = board.m_nSide;
+    const int R = L.m_nRestPoint;
+    const int margin = FutilityMargin(R);
+    if (side == 0 ? L.m_nStaticEval + margin <= L.m_nAlpha : L.m_nStaticEval - margin >= L.m_nBeta)
+        return true;
+    if (L.m_nTried >= LateMoveCount(R)) return true;
+    const int exchange = ExchangeOfMove(board, m);
+    return side == 0 ? exchange < 0 : exchange > 0;
+}
 
 }  // namespace
+
+int TreeRepetitionScore(const CSearchData& sd, const CBoard& board, int ply) {
+    if (ply >= CSearchData::kPathSize) return INT_MIN;
+    const int side = board.m_nSide;
+    for (int p = ply - 4; p >= 1; p -= 2) {
+        const CPathEntry& e = sd.m_Path[p];
+        if (e.m_nHash != board.m_nHash || e.m_nMochigomaPack != board.m_nMochigomaPack || e.m_nSide != side)
+            continue;
+        bool moverChecked = true, otherChecked = true;  // in check at each of their turns in the cycle
+        for (int k = p; k <= ply; ++k) {
+            const bool check = sd.m_Path[k].m_bCheck != 0;
+            if ((ply - k) % 2 == 0) {
+                moverChecked = moverChecked && check;
+            } else {
+                otherChecked = otherChecked && check;
+            }
+        }
+        if (moverChecked) return MateBy(side, ply);
+        if (otherChecked) return MateBy(side ^ 1, ply);
+        return 0;
+    }
+    return INT_MIN;
+}
 
 int NodeMateDepth(int rest, bool pv, int ply) {
     int depth = static_cast<int>(std::floor(rest / 15.0 + 3.5));
@@ -198,6 +251,9 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
         TreeText(w, a, [] { return std::string(" [千日手]"); });
         return rep;
     }
+    if (s.Uses(kTechTreeRepetition) && !a.m_bQuiet) {
+        if (const int rep = TreeRepetitionScore(sd, board, ply); rep != INT_MIN) return rep;
+    }
 
     const int level = s.m_nLevel;
     const int progress = Progress(board);
@@ -218,8 +274,9 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
             sd.m_nMateHash[side] = board.m_nHash;
             const int score = MateBy(side, ply);
             CCacheCell cell;
-            cell.Set(key.m_nHash, key.m_nMochigomaPack, ScoreToTable(score, ply), ScoreToTable(a.m_nAlpha, ply),
-                     ScoreToTable(a.m_nBeta, ply), side, kCacheNormal, E > 0 ? 0 : R, iteration, threat, mate);
+            cell.Set(key.m_nHash, key.m_nMochigomaPack, ScoreToTable(score, ply),
+                     ScoreToTable(a.m_nAlpha, ply), ScoreToTable(a.m_nBeta, ply), side, kCacheNormal,
+                     E > 0 ? 0 : R, iteration, threat, mate);
             s.m_Tables.Normal(side).Store(cell);
             out.m_BestSST = mate;
             TreeText(w, a, [] { return std::string(" [一手詰]"); });
@@ -537,6 +594,11 @@ int AlphaBeta(CSearchWorker& w, CBoard& board, const CAlphaBetaArgs& a, CAlphaBe
     loop.m_nBeta = beta;
     loop.m_FirstSST = first;
     loop.m_bFirstPending = true;
+    if (s.Uses(kTechShallowPruning) && quietTests && !threat && R < kShallowPrunePoints && E == 0 &&
+        std::abs(alpha) < kScoreMatedBelow && std::abs(beta) < kScoreMatedBelow) {
+        loop.m_bShallowPrune = true;
+        loop.m_nStaticEval = s.Evaluate(board);
+    }
     int score;
     CSearchWorkers* workers = w.m_pWorkers;
     if (workers != nullptr && workers->Threads() > 1 && E < kSplitMaxExt && R >= kSplitMinRest) {
@@ -608,6 +670,7 @@ int SearchMoves(CSearchWorker& w, CBoard& board, CMoveLoop& L, bool allMoves) {
             m = L.m_pGen->Next(&board);
         }
         if (!m.IsValid()) break;
+        if (L.m_bShallowPrune && L.m_nTried > 0 && IsQuietMove(m) && PruneQuietMove(board, L, m)) continue;
         const bool firstMove = L.m_nTried == 0 && L.m_pSplit == nullptr;
         if (firstMove) L.m_nRefCost = m.m_nDeductPoint;
         ++L.m_nTried;

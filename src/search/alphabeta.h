@@ -12,14 +12,15 @@ namespace marovan {
 
 class CSSTGen;
 class CSSTKillerMoves;
+struct CSearchData;
 struct CSplitPoint;
 
 inline constexpr int kPointsPerPly = 15;
 inline constexpr int kMaxSearchPly = 63;     // a node this deep is a leaf
 inline constexpr int kThreatLeafShift = 80;  // a leaf under a mate threat moves this much against the mover
 inline constexpr int kScoreMatedBelow = kMateScoreBound;  // a score this large or larger is a mate
-inline constexpr int kSplitMaxExt = 21;         // a node with this many extension points or more never splits
-inline constexpr int kSplitMinRest = 0;         // ... nor one with fewer points left than this
+inline constexpr int kSplitMaxExt = 21;  // a node with this many extension points or more never splits
+inline constexpr int kSplitMinRest = 0;  // ... nor one with fewer points left than this
 inline constexpr uint64_t kLiveNodeBatch = 4096;  // nodes counted before the live count is updated
 
 // The inputs of one node.
@@ -71,6 +72,8 @@ struct CMoveLoop {
     void* m_pBestTree = nullptr;      // the best move's search-tree item
     CSplitPoint* m_pSplit = nullptr;  // a share of a split node: the window is the split point's
     int m_nParticipants = 1;          // threads searching the node's moves
+    bool m_bShallowPrune = false;     // quiet moves near the leaves may be left out
+    int m_nStaticEval = 0;            // the node's evaluation, when m_bShallowPrune
 };
 
 // Searches the moves of a node: with `allMoves` off only the first one. Returns the node's score
@@ -100,6 +103,17 @@ bool KingZoneAttackTest(const CBoard& board, int s);
 bool CanWinPiece(const CBoard& board, int s);
 // Some unpromoted piece of s can promote onto a square the other side does not hold.
 bool HasSafePromotion(const CBoard& board, int s);
+
+// Shallow pruning of quiet moves: below this many points left, a quiet move is left out when the
+// evaluation plus a margin cannot reach the window, when it comes late, or when it loses the piece.
+inline constexpr int kShallowPrunePoints = 45;
+constexpr int FutilityMargin(int rest) { return 100 + 8 * rest; }
+constexpr int LateMoveCount(int rest) { return 6 + rest / 3; }
+
+// The position repeats an ancestor on the path (plies 1 .. ply - 4, same side to move): a draw (0),
+// unless one side was in check at every one of its turns in the cycle, which loses for the checking
+// side (perpetual check), as a mate counted from `ply`. INT_MIN when it repeats none.
+int TreeRepetitionScore(const CSearchData& sd, const CBoard& board, int ply);
 
 // Extension point unit U of a node at the horizon: 19 in the opening, 14 later, plus 35 on the PV
 // or 20 below the first root move.

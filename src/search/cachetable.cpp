@@ -175,13 +175,15 @@ bool CCacheTable<Cell>::StoreBucket(const Cell& cell) {
         CSpinGuard guard(c.m_nLock);
         if (c.IsValid() && c.Matches(key)) {
             // A deeper bound of this search stays, unless the new result is exact.
-            if (c.m_nGeneration == generation && cell.m_nDepth < c.m_nDepth && cell.Bound() != CacheBound::kExact)
+            if (c.m_nGeneration == generation && cell.m_nDepth < c.m_nDepth &&
+                cell.Bound() != CacheBound::kExact)
                 return false;
             c = cell;
             c.m_nGeneration = generation;
             return true;
         }
-        const int worth = c.IsValid() ? c.m_nDepth - 8 * static_cast<uint8_t>(generation - c.m_nGeneration) : INT_MIN;
+        const int worth =
+            c.IsValid() ? c.m_nDepth - 8 * static_cast<uint8_t>(generation - c.m_nGeneration) : INT_MIN;
         if (worth < leastWorth) {
             leastWorth = worth;
             victim = first + i;

@@ -84,7 +84,8 @@ int Quiesce(CSearchWorker& w, CBoard& board, int alpha, int beta, int ply, int q
     if (const int abort = CountNodeAndCheckAbort(w); abort != 0) return abort;
     CSearch& s = *w.m_pSearch;
     const bool deepest = qply >= kMaxQuiescePly || ply >= kMaxSearchPly;
-    if (board.InCheck() && qply < kMaxEvasionPly && !deepest) return Evasions(w, board, alpha, beta, ply, qply);
+    if (board.InCheck() && qply < kMaxEvasionPly && !deepest)
+        return Evasions(w, board, alpha, beta, ply, qply);
 
     const int side = board.m_nSide;
     const int stand = s.Evaluate(board);

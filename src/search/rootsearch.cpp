@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kMate = kMateScore;
 constexpr int kRepetitionScore = 1200;  // a repetition move, against the root side
+constexpr int kAspirationWindow = 80;   // half the width of an iteration's first window
 // Panic extensions a move may take, each a fifth of the limit more, so that a move stays within about
 // twice its planned time; only two of them for a pawn pushed into a loss.
 constexpr int kPanicMax = 4;
@@ -389,97 +390,120 @@ SearchOutcome RootSearch(CSearchWorker& w, CSearchResult& res) {
         if (fixed || level >= 9) points += lineBonus;
         ctl.m_bPastFirstIteration.store(it >= 2 ? 1 : 0);
 
-        int alpha = -kMate, beta = kMate;
+        // With aspiration the iteration opens with a window round the last score; a score outside it
+        // searches the iteration again with the full window.
+        int lo = -kMate, hi = kMate;
+        if (s.Uses(kTechAspiration) && haveScore && std::abs(bestScore) < kScoreMatedBelow) {
+            lo = bestScore - kAspirationWindow;
+            hi = bestScore + kAspirationWindow;
+        }
         int iterScore = loss;
         CSST iterBest;
         bool iterTimeOut = false;
-        int searched = 0;
         const int count = moves.Size();
-        for (int i = 0; i < moves.Size(); ++i) {
-            const CSST m = moves[i];
-            if (s.m_ExcludedSST.IsValid() && m.SameMove(s.m_ExcludedSST)) {
-                Output(GetString(m) + ":過去に持駒が減っている同局面あり、同じ指し手は飛ばす\r\n");
-                continue;
-            }
-            ctl.SetLiveCurrent(m);
-            const bool first = searched == 0;
-            ++searched;
-            const CUndoInfo undo = board.SaveUndo();
-            int v;
-            bool threatBelow = false;
-            if (board.Move(m) != 0) {
-                v = side == 0 ? kMate : -kMate;  // the king was taken
-            } else if (board.Oute(board.m_nSide) != 0) {
-                v = loss;
-            } else if (m.m_nSennnichite == kSennnichiteDraw) {
-                v = side == 0 ? -kRepetitionScore : kRepetitionScore;
-            } else {
-                CAlphaBetaArgs a;
-                a.m_pLastSST = &moves[i];
-                a.m_nAlpha = alpha;
-                a.m_nBeta = beta;
-                a.m_nRestPoint = points - m.m_nDeductPoint;
-                a.m_nPly = 1;
-                a.m_pKillers = &killers;
-                a.m_bEvasion = inCheck;
-                a.m_bInheritedThreat = rootThreat;
-                a.m_bPV = first;
-                a.m_bFirstRoot = first;
-                CAlphaBetaResult r;
-                v = AlphaBeta(w, board, a, r);
-                const bool beats = side == 0 ? v > alpha : v < beta;
-                if (!IsAbortScore(v) && m.m_nDeductPoint > kPointsPerPly && beats) {
-                    Output(Format("%s[%d]:十分な深さで探索できていないため再探索\r\n", GetString(m).c_str(),
-                                  m.m_nDeductPoint));
-                    moves[i].m_nDeductPoint = kPointsPerPly;
-                    a.m_nRestPoint = points - kPointsPerPly;
+        for (;;) {
+            int alpha = lo, beta = hi;
+            iterScore = loss;
+            iterBest = CSST::Invalid();
+            bool outside = false;
+            int searched = 0;
+            for (int i = 0; i < moves.Size(); ++i) {
+                const CSST m = moves[i];
+                if (s.m_ExcludedSST.IsValid() && m.SameMove(s.m_ExcludedSST)) {
+                    Output(GetString(m) + ":過去に持駒が減っている同局面あり、同じ指し手は飛ばす\r\n");
+                    continue;
+                }
+                ctl.SetLiveCurrent(m);
+                const bool first = searched == 0;
+                ++searched;
+                const CUndoInfo undo = board.SaveUndo();
+                int v;
+                bool threatBelow = false;
+                if (board.Move(m) != 0) {
+                    v = side == 0 ? kMate : -kMate;  // the king was taken
+                } else if (board.Oute(board.m_nSide) != 0) {
+                    v = loss;
+                } else if (m.m_nSennnichite == kSennnichiteDraw) {
+                    v = side == 0 ? -kRepetitionScore : kRepetitionScore;
+                } else {
+                    CAlphaBetaArgs a;
+                    a.m_pLastSST = &moves[i];
+                    a.m_nAlpha = alpha;
+                    a.m_nBeta = beta;
+                    a.m_nRestPoint = points - m.m_nDeductPoint;
+                    a.m_nPly = 1;
+                    a.m_pKillers = &killers;
+                    a.m_bEvasion = inCheck;
+                    a.m_bInheritedThreat = rootThreat;
+                    a.m_bPV = first;
+                    a.m_bFirstRoot = first;
+                    CAlphaBetaResult r;
                     v = AlphaBeta(w, board, a, r);
+                    const bool beats = side == 0 ? v > alpha : v < beta;
+                    if (!IsAbortScore(v) && m.m_nDeductPoint > kPointsPerPly && beats) {
+                        Output(Format("%s[%d]:十分な深さで探索できていないため再探索\r\n",
+                                      GetString(m).c_str(), m.m_nDeductPoint));
+                        moves[i].m_nDeductPoint = kPointsPerPly;
+                        a.m_nRestPoint = points - kPointsPerPly;
+                        v = AlphaBeta(w, board, a, r);
+                    }
+                    threatBelow = r.m_bThreat;
                 }
-                threatBelow = r.m_bThreat;
-            }
-            board.Undo(undo, m);
-            if (v == kScoreStopped || v == kScoreSplitStop) return SearchOutcome::kStopped;
-            if (v == kScoreTimeOut) {
-                iterTimeOut = true;
-                if (first) {
-                    Output(Format("1手目でタイムアウト → 前の段の評価値を使用(%d)\r\n",
-                                  moves[i].m_nResultScore));
-                } else {
-                    Output(Format("タイムアウト(%d/%d)\r\n", i, count));
+                board.Undo(undo, m);
+                if (v == kScoreStopped || v == kScoreSplitStop) return SearchOutcome::kStopped;
+                if (v == kScoreTimeOut) {
+                    iterTimeOut = true;
+                    if (first) {
+                        Output(Format("1手目でタイムアウト → 前の段の評価値を使用(%d)\r\n",
+                                      moves[i].m_nResultScore));
+                    } else {
+                        Output(Format("タイムアウト(%d/%d)\r\n", i, count));
+                    }
+                    break;
                 }
-                break;
-            }
-            moves[i].m_nResultScore = static_cast<int16_t>(std::clamp(v, -32767, 32767));
-            if (IsMateFor(side ^ 1, v) || v == loss) {
-                Output(GetString(m) + ":負けのため次回は調べない\r\n");
-                moves[i].m_nScore = kRootMoveLost;
-            }
-            if (threatBelow) moves[i].m_nDeductPoint = kPointsPerPly;
-            const bool better = side == 0 ? v > alpha : v < beta;
-            if (better || !iterBest.IsValid()) {
-                if (side == 0) {
-                    alpha = std::max(alpha, v);
-                } else {
-                    beta = std::min(beta, v);
+                moves[i].m_nResultScore = static_cast<int16_t>(std::clamp(v, -32767, 32767));
+                if (IsMateFor(side ^ 1, v) || v == loss) {
+                    Output(GetString(m) + ":負けのため次回は調べない\r\n");
+                    moves[i].m_nScore = kRootMoveLost;
                 }
-                iterScore = v;
-                if (it >= 3) moves[i].m_nDeductPoint = kPointsPerPly;
-                moves.ToFirst(i);
-                iterBest = moves[0];
-                ctl.SetLiveBest(moves[0], v);
+                if (threatBelow) moves[i].m_nDeductPoint = kPointsPerPly;
+                const bool better = side == 0 ? v > alpha : v < beta;
+                if (better || !iterBest.IsValid()) {
+                    if (side == 0) {
+                        alpha = std::max(alpha, v);
+                    } else {
+                        beta = std::min(beta, v);
+                    }
+                    iterScore = v;
+                    if (it >= 3) moves[i].m_nDeductPoint = kPointsPerPly;
+                    moves.ToFirst(i);
+                    iterBest = moves[0];
+                    ctl.SetLiveBest(moves[0], v);
+                }
+                if (fixed && m.SameMove(s.m_FixedSST)) {
+                    res.m_bHaveFixedScore = true;
+                    res.m_nFixedScore = v;
+                }
+                ctl.m_nProgress.store((i + 1) * 100 / count);
+                if (side == 0 ? v >= hi && hi < kMate : v <= lo && lo > -kMate) {
+                    outside = true;  // better than the window: its score is only a bound
+                    break;
+                }
+                if (!fixed && ctl.m_dTimeLimit.load() > 0 && ctl.m_bPastFirstIteration.load() != 0 &&
+                    ctl.CountedSeconds() > LimitWithAllowance(ctl)) {
+                    ctl.m_bTimeOut.store(1);
+                    iterTimeOut = true;
+                    Output(Format("タイムアウト(%d/%d)\r\n", i + 1, count));
+                    break;
+                }
             }
-            if (fixed && m.SameMove(s.m_FixedSST)) {
-                res.m_bHaveFixedScore = true;
-                res.m_nFixedScore = v;
-            }
-            ctl.m_nProgress.store((i + 1) * 100 / count);
-            if (!fixed && ctl.m_dTimeLimit.load() > 0 && ctl.m_bPastFirstIteration.load() != 0 &&
-                ctl.CountedSeconds() > LimitWithAllowance(ctl)) {
-                ctl.m_bTimeOut.store(1);
-                iterTimeOut = true;
-                Output(Format("タイムアウト(%d/%d)\r\n", i + 1, count));
-                break;
-            }
+            if (iterBest.IsValid() &&
+                (side == 0 ? iterScore <= lo && lo > -kMate : iterScore >= hi && hi < kMate))
+                outside = true;  // every move worse than the window
+            if (!outside || iterTimeOut) break;
+            Output(Format("アスピレーション窓の外(%d) → 全幅で再探索\r\n", iterScore));
+            lo = -kMate;
+            hi = kMate;
         }
         if (iterBest.IsValid()) {
             best = iterBest;

@@ -7,11 +7,11 @@
 namespace marovan {
 
 enum SearchTechnique : uint32_t {
-    kTechQuiescence = 1u << 0,     // captures played out at the horizon
-    kTechKeepTable = 1u << 1,      // table cells of earlier iterations and searches serve cut-offs
-    kTechAspiration = 1u << 2,     // iterations open with a window round the last score
-    kTechTreeRepetition = 1u << 3, // repetitions inside the tree are scored
-    kTechShallowPruning = 1u << 4, // futility, razoring, late-move and exchange pruning near the leaves
+    kTechQuiescence = 1u << 0,      // captures played out at the horizon
+    kTechKeepTable = 1u << 1,       // table cells of earlier iterations and searches serve cut-offs
+    kTechAspiration = 1u << 2,      // iterations open with a window round the last score
+    kTechTreeRepetition = 1u << 3,  // repetitions inside the tree are scored
+    kTechShallowPruning = 1u << 4,  // futility, razoring, late-move and exchange pruning near the leaves
 };
 
 // The techniques on by default.
@@ -22,8 +22,8 @@ struct CSearchTechniqueName {
     const char* m_pName;  // the USI option that switches it
 };
 inline constexpr CSearchTechniqueName kSearchTechniqueNames[] = {
-    {kTechQuiescence, "Quiescence"},        {kTechKeepTable, "KeepTable"},
-    {kTechAspiration, "Aspiration"},        {kTechTreeRepetition, "TreeRepetition"},
+    {kTechQuiescence, "Quiescence"},         {kTechKeepTable, "KeepTable"},
+    {kTechAspiration, "Aspiration"},         {kTechTreeRepetition, "TreeRepetition"},
     {kTechShallowPruning, "ShallowPruning"},
 };
 

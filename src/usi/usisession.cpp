@@ -173,8 +173,9 @@ void CUsiSession::CmdSetOption(std::string_view args) {
             m_Write("info string unknown Strategy " + std::string(value));
     } else if (EqualsNoCase(name, "Random")) {
         m_bRandom = on;
-    } else if (const auto* t = std::find_if(std::begin(kSearchTechniqueNames), std::end(kSearchTechniqueNames),
-                                            [&](const CSearchTechniqueName& k) { return EqualsNoCase(k.m_pName, name); });
+    } else if (const auto* t =
+                   std::find_if(std::begin(kSearchTechniqueNames), std::end(kSearchTechniqueNames),
+                                [&](const CSearchTechniqueName& k) { return EqualsNoCase(k.m_pName, name); });
                t != std::end(kSearchTechniqueNames)) {
         m_nTechniques = on ? (m_nTechniques | t->m_eTechnique) : (m_nTechniques & ~uint32_t(t->m_eTechnique));
     } else {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "board/sfen.h"
 #include "search/rootsearch.h"
 #include "search/search_harness.h"
+#include "search/searchdata.h"
 #include "search/searchlimits.h"
 #include "support/board_fixture.h"
 
@@ -334,6 +336,43 @@ TEST(HorizonTests, SafePromotion) {
         {"+OU59 -OU11 +KI74", 0, false},        // golds never promote
     };
     for (const HorizonCase& c : cases) CheckHorizon(&HasSafePromotion, c);
+}
+
+}  // namespace
+}  // namespace marovan
+
+namespace marovan {
+namespace {
+
+// A position met again four plies later in the tree: a draw, or a loss for a side that checked at
+// every one of its moves in between.
+TEST(TreeRepetition, DrawOrLossForThePerpetualChecker) {
+    auto board = std::make_unique<CBoard>();
+    ASSERT_TRUE(ReadSFEN(*board, "startpos"));
+    auto sd = std::make_unique<CSearchData>();
+    const CPathEntry here{board->m_nHash, board->m_nMochigomaPack, 0, 0};
+    const CPathEntry other{board->m_nHash ^ 1, board->m_nMochigomaPack, 1, 0};
+    struct Case {
+        const char* name;
+        int checks;  // bit k: the side to move at ply k is in check
+        int expected;
+    } cases[] = {
+        {"no checks: a draw", 0, 0},
+        {"Black in check at each of its turns: White checked perpetually", (1 << 1) | (1 << 3) | (1 << 5),
+         kMateScore - 5},
+        {"White in check at each of its turns: Black checked perpetually", (1 << 2) | (1 << 4), 5 - kMateScore},
+        {"one check missing: a draw", (1 << 2), 0},
+    };
+    for (const Case& c : cases) {
+        for (int ply = 1; ply <= 5; ++ply) {
+            sd->m_Path[ply] = ply % 2 == 1 ? here : other;
+            sd->m_Path[ply].m_bCheck = (c.checks >> ply) & 1;
+        }
+        EXPECT_EQ(TreeRepetitionScore(*sd, *board, 5), c.expected) << c.name;
+    }
+    EXPECT_EQ(TreeRepetitionScore(*sd, *board, 3), INT_MIN) << "a cycle needs four plies";
+    sd->m_Path[1].m_nMochigomaPack ^= 1;
+    EXPECT_EQ(TreeRepetitionScore(*sd, *board, 5), INT_MIN) << "another hand is another position";
 }
 
 }  // namespace

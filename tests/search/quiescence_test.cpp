@@ -1,9 +1,10 @@
+#include "search/quiescence.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "board/sfen.h"
-#include "search/quiescence.h"
 #include "search_harness.h"
 
 namespace marovan {
