@@ -360,7 +360,8 @@ TEST(TreeRepetition, DrawOrLossForThePerpetualChecker) {
         {"no checks: a draw", 0, 0},
         {"Black in check at each of its turns: White checked perpetually", (1 << 1) | (1 << 3) | (1 << 5),
          kMateScore - 5},
-        {"White in check at each of its turns: Black checked perpetually", (1 << 2) | (1 << 4), 5 - kMateScore},
+        {"White in check at each of its turns: Black checked perpetually", (1 << 2) | (1 << 4),
+         5 - kMateScore},
         {"one check missing: a draw", (1 << 2), 0},
     };
     for (const Case& c : cases) {

@@ -36,9 +36,9 @@ TEST(TimeControl, LimitsOfTheLevelsAndTheClockRules) {
         int iterations;
     } cases[] = {
         {1, 0, 0, 0, 10, 0.05, 1},
-        {24, 100, 500, 0, 10, 1.3, 8},  // a fixed level ignores the clocks
+        {24, 100, 500, 0, 10, 1.3, 8},                    // a fixed level ignores the clocks
         {34, 100, 0, 0, 7.5, 7.5, kTimeBoundIterations},  // the configured seconds; the clock ends it
-        {35, 100, 0, 0, 10, 0, 5},      // no limit: the table's iterations
+        {35, 100, 0, 0, 10, 0, 5},                        // no limit: the table's iterations
         // Level 31: the early game costs 4 or 2 seconds, the clock cuts, the late-game bonus, the
         // opponent's lead, and never below 1.7 s.
         {31, 200, 700, 700, 0, 7.7, kTimeBoundIterations},
@@ -377,6 +377,35 @@ TEST(PlayableBest, AnInvalidMoveIsReplacedByALegalOneOrByResigning) {
     EXPECT_EQ(EnsurePlayableBest(*mated, r), SearchOutcome::kNoMove);
     EXPECT_EQ(r.m_eOutcome, SearchOutcome::kNoMove);
     EXPECT_TRUE(r.m_BestSST.IsPass());
+}
+
+}  // namespace
+}  // namespace marovan
+
+namespace marovan {
+namespace {
+
+// With aspiration an iteration whose score leaves the window round the last one is searched again
+// with the full window, and the search still ends with a legal move.
+TEST_F(RootSearchTest, AspirationSearchesAgainOutsideItsWindow) {
+    // The score of this sharp middle game swings by hundreds from the first iteration to the second.
+    const char* sfen = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
+    // Level 14 stops at the iteration count: above level 15 a search with time left goes on.
+    h().Search().m_nLevel = 14;
+    h().Search().m_dTimeLimitOverride = 3600;
+    h().Search().m_nMaxIterationOverride = 3;
+    for (int on = 0; on < 2; ++on) {
+        h().Search().m_nTechniques = on != 0 ? kTechAspiration : 0;
+        COutputCapture log;
+        ASSERT_TRUE(h().SetPosition(sfen));
+        CSearchResult r;
+        ASSERT_EQ(Root(r), SearchOutcome::kMove);
+        EXPECT_TRUE(IsLegalMove(h().Board(), r.m_BestSST)) << on;
+        EXPECT_EQ(log.Contains("アスピレーション窓の外("), on != 0);
+    }
+    h().Search().m_nTechniques = kDefaultTechniques;
+    h().Search().m_dTimeLimitOverride = 0;
+    h().Search().m_nMaxIterationOverride = 0;
 }
 
 }  // namespace
