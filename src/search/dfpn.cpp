@@ -111,29 +111,13 @@ bool IsDefenderUnderpromotion(const CSST& m) {
 }  // namespace
 
 void CDfpnSolver::GenChecks(CBoard& b, CSSTBase& out) {
+    // Every legal move, kept when it checks: the search's check generator works under its
+    // promotion policy and looks only where checks usually are, and a problem needs them all.
     out.Clear();
-    CSSTGen::GenAllTsumeOute(b, out);
-    // The checks come under the search's promotion policy; in a problem a rook, bishop or pawn that
-    // stays unpromoted can matter (it keeps a later pawn drop from being a mate by pawn drop).
-    const int n = out.Size();
-    for (int i = 0; i < n; ++i) {
-        CSST m = out[i];
-        if (!m.m_bAfterNari || (m.m_nSrcKind != kRook && m.m_nSrcKind != kBishop && m.m_nSrcKind != kPawn))
-            continue;
-        if (m.m_nSrcKind == kPawn && FarRowOf(m.m_nSrcOwner, m.m_nAfterPos) == 0) continue;
-        m.m_bAfterNari = 0;
-        if (IsOute(b, m)) out.Add(m);
-    }
-    // Without a king of its own the attacker cannot leave it in check.
-    if (KingSquare(b, b.m_nSide) < 0) return;
+    GenerateLegalMoves(b, out);
     int kept = 0;
     for (int i = 0; i < out.Size(); ++i) {
-        const CSST m = out[i];
-        const CUndoInfo undo = b.SaveUndo();
-        b.Move(m);
-        const bool legal = b.Oute(b.m_nSide) == 0;
-        b.Undo(undo, m);
-        if (legal) out[kept++] = m;
+        if (IsOute(b, out[i])) out[kept++] = out[i];
     }
     out.m_nSize = kept;
 }
@@ -321,7 +305,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
                     pieces = ProofBefore(c.m_nPieces, c.m_Move);
                 }
             } else {
-                dist = std::max(dist, c.m_nDist + 1);
+                if (!IsFutileDrop(c)) dist = std::max(dist, c.m_nDist + 1);
                 pieces = HandMax(pieces, c.m_nPieces);
             }
         }

@@ -81,6 +81,9 @@ private:
         int m_nCount;
     };
 
+    // A piece dropped into the check only to be taken with mate (無駄合) does not count in the length.
+    static bool IsFutileDrop(const CNode& answer) { return answer.m_Move.IsDrop() && answer.m_nDist == 1; }
+
     void Mid(CBoard& board, int ply, uint32_t thpn, uint32_t thdn, CNode& self);
     // Fills the frame of `ply` with the children of the node, each with what the table knows.
     void Expand(CBoard& board, int ply, const CNode& self);

@@ -67,8 +67,13 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
                 stale = stale || !orNode;  // an answer that holds: the proof does not hold on this path
                 continue;
             }
+            if (!orNode && IsFutileDrop(c)) continue;
             if (best < 0 || (orNode ? c.m_nDist < f.m_Child[best].m_nDist : c.m_nDist > f.m_Child[best].m_nDist))
                 best = i;
+        }
+        if (!orNode && best < 0 && !stale) {
+            mated = true;  // only drops that are taken with mate are left
+            break;
         }
         if (best < 0 || stale) break;
         pick[ply] = best;
@@ -95,7 +100,11 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
         for (int i = 0; i < f.m_nCount; ++i) {
             const CNode& c = f.m_Child[i];
             if (c.m_nPn != 0) continue;
-            d = orNode ? std::min(d, c.m_nDist + 1) : std::max(d, c.m_nDist + 1);
+            if (orNode) {
+                d = std::min(d, c.m_nDist + 1);
+            } else if (!IsFutileDrop(c)) {
+                d = std::max(d, c.m_nDist + 1);
+            }
         }
         dist = d;
     }
