@@ -92,7 +92,8 @@ int Mate(const std::vector<std::string>& args) {
                 line += GetUsiMove(m);
             }
             std::printf("pv %s\n", line.c_str());
-            std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_Line.size()), nodes, ms);
+            std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_Line.size()), nodes,
+                        ms);
             break;
         }
         case DfpnOutcome::kNoMate:

@@ -133,7 +133,9 @@ void CDfpnSolver::GenAnswers(CBoard& b, CSSTBase& out) {
 }
 
 CDfpnSolver::CDfpnSolver(CDfpnTable& table)
-    : m_Table(table), m_pFrames(new CFrame[kMaxPly + 1]), m_pScratch(std::make_unique<CSSTList<kMaxChildren>>()) {}
+    : m_Table(table),
+      m_pFrames(new CFrame[kMaxPly + 1]),
+      m_pScratch(std::make_unique<CSSTList<kMaxChildren>>()) {}
 
 CDfpnSolver::~CDfpnSolver() = default;
 
@@ -148,7 +150,8 @@ bool CDfpnSolver::OnPath(int ply, uint64_t key, MochigomaPack hand) const {
 void CDfpnSolver::Poll() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
     if (m_pLimits->m_Stop && m_pLimits->m_Stop()) m_bStop = m_bHardStop = true;
-    if (m_pLimits->m_dSeconds > 0 && seconds >= m_pLimits->m_dSeconds) m_bStop = m_bHardStop = m_bTimeOut = true;
+    if (m_pLimits->m_dSeconds > 0 && seconds >= m_pLimits->m_dSeconds)
+        m_bStop = m_bHardStop = m_bTimeOut = true;
     if (m_nNodeLimit > 0 && m_nNodes >= m_nNodeLimit) m_bStop = true;
     if (m_pLimits->m_Progress && seconds >= m_dNextProgress) {
         m_dNextProgress = seconds + m_pLimits->m_dProgressSeconds;
@@ -341,7 +344,8 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
             pieces = c.m_nPieces;
             // With more of the dropped kind the attacker might leave the defender none to drop.
             if (c.m_Move.IsDrop()) {
-                pieces = PackWithCount(pieces, c.m_Move.m_nSrcKind, PackCount(self.m_nHand, c.m_Move.m_nSrcKind));
+                pieces =
+                    PackWithCount(pieces, c.m_Move.m_nSrcKind, PackCount(self.m_nHand, c.m_Move.m_nSrcKind));
             }
         }
         self.m_nPieces = pieces;

@@ -31,8 +31,8 @@ struct CDfpnProgress {
 };
 
 struct CDfpnLimits {
-    double m_dSeconds = 0;  // 0: no time limit
-    uint64_t m_nMaxNodes = 0;  // 0: no node limit
+    double m_dSeconds = 0;         // 0: no time limit
+    uint64_t m_nMaxNodes = 0;      // 0: no node limit
     std::function<bool()> m_Stop;  // asked every 1024 nodes; true ends the solve
     std::function<void(const CDfpnProgress&)> m_Progress;
     double m_dProgressSeconds = 1.0;  // between two progress reports
@@ -47,7 +47,7 @@ struct CDfpnResult {
 
 class CDfpnSolver {
 public:
-    static constexpr int kMaxPly = 640;        // a longer path is refuted on that path
+    static constexpr int kMaxPly = 640;       // a longer path is refuted on that path
     static constexpr int kMaxChildren = 600;  // above the moves of the richest position
 
     explicit CDfpnSolver(CDfpnTable& table);
@@ -73,8 +73,8 @@ private:
         uint32_t m_nDn;
         uint32_t m_nDist;
         MochigomaPack m_nPieces;  // proof or disproof pieces once decided
-        bool m_bPathDep;  // refuted through a repetition on this path only
-        bool m_bKnown;  // the table knew it
+        bool m_bPathDep;          // refuted through a repetition on this path only
+        bool m_bKnown;            // the table knew it
     };
     struct CFrame {
         CNode m_Child[kMaxChildren];
@@ -114,7 +114,6 @@ private:
     int m_nCurrentPly = 0;
     const CNode* m_pRoot = nullptr;
     std::chrono::steady_clock::time_point m_Start;
-
 };
 
 }  // namespace marovan

@@ -68,7 +68,8 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
                 continue;
             }
             if (!orNode && IsFutileDrop(c)) continue;
-            if (best < 0 || (orNode ? c.m_nDist < f.m_Child[best].m_nDist : c.m_nDist > f.m_Child[best].m_nDist))
+            if (best < 0 ||
+                (orNode ? c.m_nDist < f.m_Child[best].m_nDist : c.m_nDist > f.m_Child[best].m_nDist))
                 best = i;
         }
         if (!orNode && best < 0 && !stale) {

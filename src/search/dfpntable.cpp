@@ -15,7 +15,8 @@ uint64_t StoredKey(uint64_t key) { return key == 0 ? 1 : key; }
 MochigomaPack HandOf(const CBoard& board, int side) {
     if (side == 0) return board.m_nMochigomaPack;
     MochigomaPack hand = 0;
-    for (int kind = kRook; kind <= kPawn; ++kind) hand = PackWithCount(hand, kind, board.m_nMochigomaNum[1][kind]);
+    for (int kind = kRook; kind <= kPawn; ++kind)
+        hand = PackWithCount(hand, kind, board.m_nMochigomaNum[1][kind]);
     return hand;
 }
 

@@ -44,7 +44,8 @@ CSearch::CSearch(const CShogiParamManager* param)
       m_pRecordStart(std::make_unique<CBoard>()) {}
 
 int CSearch::InitTables(int installedMB, int settingMB, ITableAllocator* allocator) {
-    return m_Tables.Init(installedMB, settingMB, allocator);
+    m_nTableBudgetMB = m_Tables.Init(installedMB, settingMB, allocator);
+    return m_nTableBudgetMB;
 }
 
 bool CSearch::SetRootPosition(const CBoard& start, const CSSTBase& moves) {

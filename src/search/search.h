@@ -162,6 +162,7 @@ public:
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
+    int m_nTableBudgetMB = 0;  // what InitTables gave the tables; the mate solver's table gets as much
     CCounterMoves
         m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
     CHistoryTable m_History;

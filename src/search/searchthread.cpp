@@ -20,6 +20,7 @@
 #include "search/search.h"
 #include "search/searchlimits.h"
 #include "search/searchworkers.h"
+#include "search/dfpnroot.h"
 #include "search/tsumeroot.h"
 
 namespace marovan {
@@ -514,7 +515,8 @@ SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
          s.m_nLevel > 11)) {
         Output("＋＋　詰め探索開始　＋＋\r\n");
         mateRan = true;
-        const CTsumeRootResult mate = TsumeRoot(w);
+        // A problem gets the proof-number solver; a game keeps the quick mate search.
+        const CTsumeRootResult mate = s.m_eRequest == RequestKind::kProblem ? DfpnRoot(w) : TsumeRoot(w);
         if (mate.m_eOutcome == SearchOutcome::kStopped) return SearchOutcome::kStopped;
         res.m_IterationSummary = mate.m_IterationSummary;
         res.m_nIteration = mate.m_nIterations;
