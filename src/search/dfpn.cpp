@@ -348,9 +348,12 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
                     PackWithCount(pieces, c.m_Move.m_nSrcKind, PackCount(self.m_nHand, c.m_Move.m_nSrcKind));
             }
         }
-        self.m_nPieces = pieces;
+        // A refutation through a repetition holds for this path only; it is stored all the same
+        // (under the exact hand), since searching every such position anew on each visit costs far
+        // more than the rare mate it could hide when reached by another path.
+        self.m_nPieces = pathDep ? self.m_nHand : pieces;
         self.m_bPathDep = pathDep;
-        if (!pathDep) m_Table.Store(self.m_nKey, pieces, kInf, 0, 0, work);
+        m_Table.Store(self.m_nKey, self.m_nPieces, kInf, 0, 0, work);
         return;
     }
     m_Table.Store(self.m_nKey, self.m_nHand, self.m_nPn, self.m_nDn, 0, work);
