@@ -72,16 +72,9 @@ int Mate(const std::vector<std::string>& args) {
             std::fprintf(stderr, "%s\n", DfpnProgressText(p).c_str());
         };
     }
-    CDfpnResult result;
-    size_t stack = 0;
-    if (!RunSearchThread(
-            [&] {
-                CDfpnSolver solver(table);
-                result = solver.Solve(*board, limits);
-            },
-            stack)) {
-        return kExitRefused;
-    }
+    // The solver keeps its frames on the heap: the main thread's stack is enough.
+    CDfpnSolver solver(table);
+    const CDfpnResult result = solver.Solve(*board, limits);
     const long long ms = static_cast<long long>(result.m_dSeconds * 1000.0 + 0.5);
     const unsigned long long nodes = result.m_nNodes;
     switch (result.m_eOutcome) {

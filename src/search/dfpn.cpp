@@ -13,6 +13,8 @@ namespace marovan {
 namespace {
 
 constexpr uint32_t kInf = kDfpnInfinite;
+// The loop key of a refutation that rests on more than one repetition (or the path's end).
+constexpr uint64_t kManyLoops = ~uint64_t{0};
 
 uint32_t SatAdd(uint32_t a, uint32_t b) {
     const uint64_t s = uint64_t{a} + b;
@@ -101,6 +103,15 @@ MochigomaPack AnswerProof(const CBoard& b, MochigomaPack hand, MochigomaPack pie
     return pieces;
 }
 
+// The squares from which some piece could attack `king`: its file, rank, diagonals and the
+// knight squares of either side.
+bool OnKingLine(int sq, int king) {
+    const int dx = FileColumn(sq) - FileColumn(king);
+    const int dy = RankRow(sq) - RankRow(king);
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    return dx == 0 || dy == 0 || ax == ay || (ax == 1 && ay == 2);
+}
+
 bool IsDefenderUnderpromotion(const CSST& m) {
     if (m.IsDrop() || m.m_bAfterNari || m.m_bSrcNari) return false;
     if (m.m_nSrcKind != kRook && m.m_nSrcKind != kBishop && m.m_nSrcKind != kPawn) return false;
@@ -115,9 +126,17 @@ void CDfpnSolver::GenChecks(CBoard& b, CSSTBase& out) {
     // promotion policy and looks only where checks usually are, and a problem needs them all.
     out.Clear();
     GenerateLegalMoves(b, out);
+    const int me = b.m_nSide;
+    const int oking = KingSquare(b, me ^ 1);
     int kept = 0;
     for (int i = 0; i < out.Size(); ++i) {
-        if (IsOute(b, out[i])) out[kept++] = out[i];
+        const CSST& m = out[i];
+        // Only a move onto a line or knight square of the king, or off such a line past a slider
+        // of its own, can check; the full test is for those.
+        const bool direct = oking >= 0 && OnKingLine(m.m_nAfterPos, oking);
+        const bool discovered = oking >= 0 && !m.IsDrop() && b.m_pTobiKiki[me][m.m_nSrcPos] != 0 &&
+                                OnKingLine(m.m_nSrcPos, oking);
+        if ((direct || discovered) && IsOute(b, m)) out[kept++] = m;
     }
     out.m_nSize = kept;
 }
@@ -138,6 +157,13 @@ CDfpnSolver::CDfpnSolver(CDfpnTable& table)
       m_pScratch(std::make_unique<CSSTList<kMaxChildren>>()) {}
 
 CDfpnSolver::~CDfpnSolver() = default;
+
+bool CDfpnSolver::KeyOnPath(int ply, uint64_t key) const {
+    for (int i = ply; i >= 0; --i) {
+        if (m_PathKey[i] == key) return true;
+    }
+    return false;
+}
 
 bool CDfpnSolver::OnPath(int ply, uint64_t key, MochigomaPack hand) const {
     // The same position with no more in the attacker's hand: the checks went round in a circle.
@@ -182,16 +208,18 @@ void CDfpnSolver::Expand(CBoard& b, int ply, const CNode& self) {
         c.m_nKey = ChildKey(b, m);
         c.m_nHand = orNode ? HandAfter(self.m_nHand, m) : self.m_nHand;
         c.m_nDist = 0;
-        c.m_bPathDep = false;
+        c.m_nLoopKey = 0;
         if (OnPath(ply + 1, c.m_nKey, c.m_nHand)) {
             c.m_nPn = kInf;
             c.m_nDn = 0;
             c.m_nPieces = c.m_nHand;
-            c.m_bPathDep = true;
+            c.m_nLoopKey = c.m_nKey;
             c.m_bKnown = true;
             continue;
         }
-        const CDfpnProbe p = m_Table.Probe(c.m_nKey, c.m_nHand);
+        CDfpnProbe p = m_Table.Probe(c.m_nKey, c.m_nHand);
+        if (p.m_nLoopKey != 0 && !KeyOnPath(ply, p.m_nLoopKey)) p = CDfpnProbe{};
+        c.m_nLoopKey = p.m_nLoopKey;
         c.m_nPn = p.m_nPn;
         c.m_nDn = p.m_nDn;
         c.m_nDist = p.m_nDist;
@@ -213,7 +241,7 @@ void CDfpnSolver::Mid(CBoard& b, int ply, uint32_t thpn, uint32_t thdn, CNode& s
         self.m_nPn = kInf;
         self.m_nDn = 0;
         self.m_nPieces = self.m_nHand;
-        self.m_bPathDep = true;
+        self.m_nLoopKey = kManyLoops;
         return;
     }
     if (orNode && !self.m_bKnown) {
@@ -295,7 +323,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
     const bool orNode = (ply & 1) == 0;
     const CFrame& f = m_pFrames[ply];
     const uint32_t work = static_cast<uint32_t>(std::min<uint64_t>(m_nNodes - startNodes + 1, 0xFFFFFFFFu));
-    self.m_bPathDep = false;
+    self.m_nLoopKey = 0;
     if (self.m_nPn == 0) {
         uint32_t dist = orNode ? kInf : 0;
         MochigomaPack pieces = 0;
@@ -320,7 +348,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
     }
     if (self.m_nDn == 0) {
         MochigomaPack pieces;
-        bool pathDep = false;
+        uint64_t loop = 0;
         if (orNode) {
             // A kind the attacker lacks could give new drops; more of a kind it holds gives none.
             pieces = FullHand();
@@ -329,7 +357,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
             }
             for (int i = 0; i < f.m_nCount; ++i) {
                 const CNode& c = f.m_Child[i];
-                pathDep = pathDep || c.m_bPathDep;
+                if (c.m_nLoopKey != 0) loop = loop == 0 || loop == c.m_nLoopKey ? c.m_nLoopKey : kManyLoops;
                 pieces = HandMin(pieces, DisproofBefore(c.m_nPieces, c.m_Move));
             }
         } else {
@@ -337,10 +365,10 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
             for (int i = 0; i < f.m_nCount; ++i) {
                 const CNode& c = f.m_Child[i];
                 if (c.m_nDn != 0) continue;
-                if (pick < 0 || (f.m_Child[pick].m_bPathDep && !c.m_bPathDep)) pick = i;
+                if (pick < 0 || (f.m_Child[pick].m_nLoopKey != 0 && c.m_nLoopKey == 0)) pick = i;
             }
             const CNode& c = f.m_Child[pick];
-            pathDep = c.m_bPathDep;
+            loop = c.m_nLoopKey;
             pieces = c.m_nPieces;
             // With more of the dropped kind the attacker might leave the defender none to drop.
             if (c.m_Move.IsDrop()) {
@@ -348,12 +376,12 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
                     PackWithCount(pieces, c.m_Move.m_nSrcKind, PackCount(self.m_nHand, c.m_Move.m_nSrcKind));
             }
         }
-        // A refutation through a repetition holds for this path only; it is stored all the same
-        // (under the exact hand), since searching every such position anew on each visit costs far
-        // more than the rare mate it could hide when reached by another path.
-        self.m_nPieces = pathDep ? self.m_nHand : pieces;
-        self.m_bPathDep = pathDep;
-        m_Table.Store(self.m_nKey, self.m_nPieces, kInf, 0, 0, work);
+        // A return to this very position refutes it on any path. A refutation through a return to
+        // another position holds wherever that one is on the path; through several, only here.
+        if (loop == self.m_nKey) loop = 0;
+        self.m_nPieces = loop != 0 ? self.m_nHand : pieces;
+        self.m_nLoopKey = loop;
+        if (loop != kManyLoops) m_Table.Store(self.m_nKey, self.m_nPieces, kInf, 0, 0, work, loop);
         return;
     }
     m_Table.Store(self.m_nKey, self.m_nHand, self.m_nPn, self.m_nDn, 0, work);

@@ -73,7 +73,7 @@ private:
         uint32_t m_nDn;
         uint32_t m_nDist;
         MochigomaPack m_nPieces;  // proof or disproof pieces once decided
-        bool m_bPathDep;          // refuted through a repetition on this path only
+        uint64_t m_nLoopKey;      // refuted through a return to this position only (0: for good)
         bool m_bKnown;            // the table knew it
     };
     struct CFrame {
@@ -89,6 +89,7 @@ private:
     void Expand(CBoard& board, int ply, const CNode& self);
     void Finish(CBoard& board, int ply, CNode& self, uint64_t startNodes);
     bool OnPath(int ply, uint64_t key, MochigomaPack hand) const;
+    bool KeyOnPath(int ply, uint64_t key) const;
     void Poll();
 
     // The line of a proven root (dfpnline.cpp).

@@ -43,7 +43,7 @@ bool CDfpnTable::Init(size_t megabytes) {
 
 void CDfpnTable::Clear() {
     if (!m_pEntries) return;
-    std::fill(m_pEntries.get(), m_pEntries.get() + Entries(), CDfpnEntry{0, 0, 0, 0, 0, 0});
+    std::fill(m_pEntries.get(), m_pEntries.get() + Entries(), CDfpnEntry{0, 0, 0, 0, 0, 0, 0});
 }
 
 int CDfpnTable::FillPermille() const {
@@ -62,11 +62,12 @@ CDfpnProbe CDfpnTable::Probe(uint64_t key, MochigomaPack hand) const {
         const CDfpnEntry& e = c[i];
         if (e.m_nKey != key) continue;
         if (e.m_nPn == 0) {
-            if (HandDominates(hand, e.m_nHand)) return {0, kDfpnInfinite, e.m_nDist, e.m_nHand, true};
+            if (HandDominates(hand, e.m_nHand)) return {0, kDfpnInfinite, e.m_nDist, e.m_nHand, 0, true};
             continue;
         }
         if (e.m_nDn == 0) {
-            if (HandDominates(e.m_nHand, hand)) return {kDfpnInfinite, 0, 0, e.m_nHand, true};
+            if (e.m_nLoopKey != 0 ? e.m_nHand == hand : HandDominates(e.m_nHand, hand))
+                return {kDfpnInfinite, 0, 0, e.m_nHand, e.m_nLoopKey, true};
             continue;
         }
         if (e.m_nHand == hand) {
@@ -84,7 +85,7 @@ CDfpnProbe CDfpnTable::Probe(uint64_t key, MochigomaPack hand) const {
 }
 
 void CDfpnTable::Store(uint64_t key, MochigomaPack hand, uint32_t pn, uint32_t dn, uint32_t dist,
-                       uint32_t work) {
+                       uint32_t work, uint64_t loopKey) {
     key = StoredKey(key);
     CDfpnEntry* c = Cluster(key);
     CDfpnEntry* victim = nullptr;
@@ -112,6 +113,7 @@ void CDfpnTable::Store(uint64_t key, MochigomaPack hand, uint32_t pn, uint32_t d
     victim->m_nDn = dn;
     victim->m_nDist = dist;
     victim->m_nWork = std::max(work, earlier);
+    victim->m_nLoopKey = loopKey;
 }
 
 }  // namespace marovan

@@ -34,8 +34,11 @@ struct CDfpnEntry {
     uint32_t m_nDn = 1;
     uint32_t m_nWork = 0;  // nodes spent on it: the costly entries stay
     uint32_t m_nDist = 0;  // proven: plies to mate along the proof found
+    // Refuted only because the defender can return to this position (a repetition): the
+    // refutation holds where that position is on the path.
+    uint64_t m_nLoopKey = 0;
 };
-static_assert(sizeof(CDfpnEntry) == 32);
+static_assert(sizeof(CDfpnEntry) == 40);
 
 // What a probe found: the numbers to use and, for a proven or disproven position, the pieces.
 struct CDfpnProbe {
@@ -43,6 +46,7 @@ struct CDfpnProbe {
     uint32_t m_nDn = 1;
     uint32_t m_nDist = 0;
     MochigomaPack m_nPieces = 0;
+    uint64_t m_nLoopKey = 0;
     bool m_bFound = false;
 };
 
@@ -62,7 +66,10 @@ public:
     CDfpnProbe Probe(uint64_t key, MochigomaPack hand) const;
     // Stores the numbers of (key, hand); a proof is stored under its proof pieces and a disproof
     // under its disproof pieces, which the caller passes as `hand`.
-    void Store(uint64_t key, MochigomaPack hand, uint32_t pn, uint32_t dn, uint32_t dist, uint32_t work);
+    // A refutation through a repetition names the repeated position in `loopKey` and answers
+    // only for its own hand.
+    void Store(uint64_t key, MochigomaPack hand, uint32_t pn, uint32_t dn, uint32_t dist, uint32_t work,
+               uint64_t loopKey = 0);
 
 private:
     struct CFree {
