@@ -202,11 +202,16 @@ void CDfpnSolver::Expand(CBoard& b, int ply, const CNode& self) {
     }
     CFrame& f = m_pFrames[ply];
     f.m_nCount = 0;
+    // Keys first, so that the table's cache lines are on their way while the next ones are made.
     for (const CSST& m : moves) {
         CNode& c = f.m_Child[f.m_nCount++];
         c.m_Move = m;
         c.m_nKey = ChildKey(b, m);
-        c.m_nHand = orNode ? HandAfter(self.m_nHand, m) : self.m_nHand;
+        m_Table.Prefetch(c.m_nKey);
+    }
+    for (int i = 0; i < f.m_nCount; ++i) {
+        CNode& c = f.m_Child[i];
+        c.m_nHand = orNode ? HandAfter(self.m_nHand, c.m_Move) : self.m_nHand;
         c.m_nDist = 0;
         c.m_nLoopKey = 0;
         if (OnPath(ply + 1, c.m_nKey, c.m_nHand)) {

@@ -1,7 +1,10 @@
 #include "search/dfpntable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
 
 namespace marovan {
 
@@ -35,6 +38,9 @@ bool CDfpnTable::Init(size_t megabytes) {
     // calloc: an empty entry is all zero bits, and the system hands out zeroed pages on first touch.
     auto* p = static_cast<CDfpnEntry*>(std::calloc(clusters * kClusterSize, sizeof(CDfpnEntry)));
     if (p == nullptr) return false;
+    // Large pages spare the address translation a miss on each random probe.
+    madvise(reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + 0x1FFFFF) & ~uintptr_t{0x1FFFFF}),
+            clusters * kClusterSize * sizeof(CDfpnEntry) & ~size_t{0x1FFFFF}, MADV_HUGEPAGE);
     m_pEntries.reset(p);
     m_nClusters = clusters;
     m_nMask = clusters - 1;

@@ -64,6 +64,10 @@ public:
     int FillPermille() const;
 
     CDfpnProbe Probe(uint64_t key, MochigomaPack hand) const;
+    void Prefetch(uint64_t key) const {
+        const char* p = reinterpret_cast<const char*>(Cluster(key == 0 ? 1 : key));
+        for (size_t line = 0; line < sizeof(CDfpnEntry) * kClusterSize; line += 64) __builtin_prefetch(p + line);
+    }
     // Stores the numbers of (key, hand); a proof is stored under its proof pieces and a disproof
     // under its disproof pieces, which the caller passes as `hand`.
     // A refutation through a repetition names the repeated position in `loopKey` and answers
