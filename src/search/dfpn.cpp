@@ -285,9 +285,18 @@ void CDfpnSolver::Mid(CBoard& b, int ply, uint32_t thpn, uint32_t thdn, CNode& s
         } else {
             pn = 0;
             dn = kInf;
+            // Drops of different kinds on one square mostly fall to the same capture: the group
+            // counts with its hardest member (the generator gives them one after another).
+            uint32_t group = 0;
             for (int i = 0; i < f.m_nCount; ++i) {
                 const CNode& c = f.m_Child[i];
-                pn = SatAdd(pn, c.m_nPn);
+                const bool sameSquare = i > 0 && c.m_Move.IsDrop() && f.m_Child[i - 1].m_Move.IsDrop() &&
+                                        f.m_Child[i - 1].m_Move.m_nAfterPos == c.m_Move.m_nAfterPos;
+                if (!sameSquare) {
+                    pn = SatAdd(pn, group);
+                    group = 0;
+                }
+                group = std::max(group, c.m_nPn);
                 if (c.m_nDn < first) {
                     second = first;
                     first = c.m_nDn;
@@ -296,8 +305,8 @@ void CDfpnSolver::Mid(CBoard& b, int ply, uint32_t thpn, uint32_t thdn, CNode& s
                     second = c.m_nDn;
                 }
             }
+            pn = SatAdd(pn, group);
             dn = first;
-            if (f.m_nCount == 0) pn = 0;
         }
         self.m_nPn = pn;
         self.m_nDn = dn;
