@@ -1,6 +1,7 @@
 #include "search/dfpn.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/hashkeys.h"
 #include "board/legalmoves.h"
@@ -157,6 +158,12 @@ CDfpnSolver::CDfpnSolver(CDfpnTable& table)
       m_pScratch(std::make_unique<CSSTList<kMaxChildren>>()) {}
 
 CDfpnSolver::~CDfpnSolver() = default;
+
+bool CDfpnSolver::IsFutileDrop(const CNode& answer, int king) {
+    if (!answer.m_Move.IsDrop() || answer.m_nDist != 1 || king < 0) return false;
+    const int sq = answer.m_Move.m_nAfterPos;
+    return std::abs(FileColumn(sq) - FileColumn(king)) > 1 || std::abs(RankRow(sq) - RankRow(king)) > 1;
+}
 
 bool CDfpnSolver::KeyOnPath(int ply, uint64_t key) const {
     for (int i = ply; i >= 0; --i) {
@@ -339,6 +346,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
     const uint32_t work = static_cast<uint32_t>(std::min<uint64_t>(m_nNodes - startNodes + 1, 0xFFFFFFFFu));
     self.m_nLoopKey = 0;
     if (self.m_nPn == 0) {
+        const int king = KingSquare(b, b.m_nSide);
         uint32_t dist = orNode ? kInf : 0;
         MochigomaPack pieces = 0;
         for (int i = 0; i < f.m_nCount; ++i) {
@@ -350,7 +358,7 @@ void CDfpnSolver::Finish(CBoard& b, int ply, CNode& self, uint64_t startNodes) {
                     pieces = ProofBefore(c.m_nPieces, c.m_Move);
                 }
             } else {
-                if (!IsFutileDrop(c)) dist = std::max(dist, c.m_nDist + 1);
+                if (!IsFutileDrop(c, king)) dist = std::max(dist, c.m_nDist + 1);
                 pieces = HandMax(pieces, c.m_nPieces);
             }
         }

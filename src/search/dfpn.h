@@ -81,8 +81,9 @@ private:
         int m_nCount;
     };
 
-    // A piece dropped into the check only to be taken with mate (無駄合) does not count in the length.
-    static bool IsFutileDrop(const CNode& answer) { return answer.m_Move.IsDrop() && answer.m_nDist == 1; }
+    // A piece dropped into the check away from the king only to be taken with mate (無駄合) does
+    // not count in the length. `king` is the defender's king square.
+    static bool IsFutileDrop(const CNode& answer, int king);
 
     void Mid(CBoard& board, int ply, uint32_t thpn, uint32_t thdn, CNode& self);
     // Fills the frame of `ply` with the children of the node, each with what the table knows.

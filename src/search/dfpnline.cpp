@@ -5,6 +5,7 @@
 // defender the longest answer.
 #include <algorithm>
 
+#include "board/movegen_util.h"
 #include "search/dfpn.h"
 
 namespace marovan {
@@ -67,7 +68,7 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
                 stale = stale || !orNode;  // an answer that holds: the proof does not hold on this path
                 continue;
             }
-            if (!orNode && IsFutileDrop(c)) continue;
+            if (!orNode && IsFutileDrop(c, KingSquare(b, b.m_nSide))) continue;
             if (best < 0 ||
                 (orNode ? c.m_nDist < f.m_Child[best].m_nDist : c.m_nDist > f.m_Child[best].m_nDist))
                 best = i;
@@ -103,7 +104,7 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
             if (c.m_nPn != 0) continue;
             if (orNode) {
                 d = std::min(d, c.m_nDist + 1);
-            } else if (!IsFutileDrop(c)) {
+            } else if (!IsFutileDrop(c, KingSquare(b, b.m_nSide))) {
                 d = std::max(d, c.m_nDist + 1);
             }
         }
