@@ -110,9 +110,11 @@ CMarovanView::~CMarovanView() {
 void CMarovanView::OnTick() {
     const int state = StateCode(State());
     if (state <= 5) m_S.ui.Redraw();
-    if (State() == GameState::EngineThinking && m_S.engine.IsThinking()) {
+    if ((State() == GameState::EngineThinking || m_Doc.m_bAnswer) && m_S.engine.IsThinking()) {
         const CSearchStatus st = m_S.engine.Status();
-        if (st.m_nProgress >= 0 && !st.m_bFixedMove) {
+        if (st.m_bTsumeMode && !st.m_LiveText.empty()) {
+            m_ResultPane = "詰:" + st.m_LiveText;
+        } else if (st.m_nProgress >= 0 && !st.m_bFixedMove) {
             std::string best = GetString(st.m_BestSST);
             while (!best.empty() && best.back() == ' ') best.pop_back();
             m_ResultPane =

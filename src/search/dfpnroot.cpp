@@ -25,9 +25,10 @@ CTsumeRootResult DfpnRoot(CSearchWorker& w) {
     ctl.m_bTsumeMode = true;
     const CMateSearchLimits limits =
         GetMateSearchLimits(s.m_nLevel, s.m_dSecondsPerMove, s.m_eRequest, s.m_dConsumedSeconds[0]);
-    ctl.m_dTimeLimit = limits.m_dTimeLimit;
+    // The desktop's answer asks for its own seconds.
+    const double seconds = s.m_dTimeLimitOverride > 0 ? s.m_dTimeLimitOverride : limits.m_dTimeLimit;
+    ctl.m_dTimeLimit = seconds;
     ctl.m_nMaxIteration = 1;
-    Output(Format("詰め将棋の制限時間:%.2f秒\r\n", limits.m_dTimeLimit));
 
     CSSTList600 moves;
     GenerateLegalMoves(board, moves);
@@ -46,13 +47,15 @@ CTsumeRootResult DfpnRoot(CSearchWorker& w) {
         return res;
     }
     CDfpnLimits dl;
-    dl.m_dSeconds = limits.m_dTimeLimit;
+    dl.m_dSeconds = seconds;
     dl.m_Stop = [&ctl] { return ctl.m_bStopRequest.load() != 0 || ctl.m_bMoveNow.load() != 0; };
     int reports = 0;
     dl.m_Progress = [&](const CDfpnProgress& p) {
         ctl.m_nLiveNodes.store(p.m_nNodes);
         if (p.m_nLineLength > 0) ctl.SetLiveCurrent(p.m_pLine[0]);
-        Output("[詰め探索] " + DfpnProgressText(p) + "\r\n");
+        const std::string text = DfpnProgressText(p);
+        ctl.SetLiveText(text);
+        Output("[詰め探索] " + text + "\r\n");
         CIterationInfo info;
         info.m_nIteration = ++reports;
         info.m_bMateSolving = true;
@@ -100,6 +103,7 @@ CTsumeRootResult DfpnRoot(CSearchWorker& w) {
     res.m_IterationSummary =
         Format("1:%s[%d](%.1f) ", GetString(res.m_BestSST).c_str(), res.m_nScore, r.m_dSeconds);
     ctl.m_nProgress.store(100);
+    ctl.SetLiveText(std::string());
     ctl.m_bTsumeMode = false;
     return res;
 }

@@ -32,6 +32,11 @@ void CSearchControl::SetLiveCurrent(const CSST& current) {
     m_Live.m_CurrentSST = current;
 }
 
+void CSearchControl::SetLiveText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    m_Live.m_Text = text;
+}
+
 CSearchControl::CLive CSearchControl::Live() const {
     std::lock_guard<std::mutex> lock(m_LiveMutex);
     return m_Live;

@@ -111,9 +111,11 @@ struct CSearchControl {
         CSST m_BestSST;  // m_nResultScore holds its score
         int m_nBestScore = 0;
         CSST m_CurrentSST;
+        std::string m_Text;  // a long mate solve's progress line
     };
     void SetLiveBest(const CSST& best, int score);
     void SetLiveCurrent(const CSST& current);
+    void SetLiveText(const std::string& text);
     CLive Live() const;
 
     // Called after every completed iteration of a root (may be empty).

@@ -111,6 +111,7 @@ CSearchStatus CSearchThread::Status() const {
     st.m_BestSST.m_nResultScore = static_cast<int16_t>(std::clamp(live.m_nBestScore, -32767, 32767));
     st.m_nBestScore = live.m_nBestScore;
     st.m_CurrentSST = live.m_CurrentSST;
+    st.m_LiveText = live.m_Text;
     st.m_nNodes = c.m_nLiveNodes.load();
     st.m_dSeconds = c.Elapsed();
     st.m_dTimeLimit = c.m_dTimeLimit.load();
