@@ -1,4 +1,4 @@
-// marovan-cli mate [--sfen SFEN] [--moves M ...] [--time SECONDS] [--hash MB] [--quiet]
+// marovan-cli mate [--sfen SFEN] [--moves M ...] [--time SECONDS] [--hash MB] [--quiet] [--alphabeta]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +9,11 @@
 #include "board/sfen.h"
 #include "cli/command.h"
 #include "cli/searchsetup.h"
+#include "platform/sysinfo.h"
 #include "search/dfpn.h"
 #include "search/dfpnprogress.h"
+#include "search/searchlimits.h"
+#include "search/tsumeroot.h"
 
 namespace marovan::cli {
 
@@ -18,20 +21,68 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: marovan-cli mate [--sfen SFEN] [--moves M1 M2 ...] [--time SECONDS] [--hash MB] [--quiet]\n"
+    "                        [--alphabeta]\n"
     "  solves the position as a mate problem with the proof-number solver (SECONDS, 10 by default;\n"
     "  a table of MB, 64 by default) and prints the mate line in USI moves, then 'mate PLIES nodes N\n"
     "  time_ms T', 'nomate nodes N time_ms T' or 'timeout nodes N time_ms T'. Progress goes to\n"
-    "  standard error every second unless --quiet.\n";
+    "  standard error every second unless --quiet. --alphabeta solves with the game search's mate\n"
+    "  search instead (its iterations at level 34, within SECONDS), for comparison.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
 
+void PrintLine(const std::vector<CSST>& line) {
+    std::string text;
+    for (const CSST& m : line) {
+        if (!text.empty()) text += ' ';
+        text += GetUsiMove(m);
+    }
+    std::printf("pv %s\n", text.c_str());
+}
+
+// The game search's mate search over the iterations of the mate-solving root.
+int MateByAlphaBeta(const CSearchSetupArgs& setup, const CBoard& start, const CSSTBase& moves, double seconds) {
+    auto search = std::make_unique<CSearch>(nullptr);
+    search->InitTables(InstalledMemoryMB(), setup.m_nHashMB);
+    if (!search->SetRootPosition(start, moves)) return kExitRefused;
+    search->m_nLevel = kLevelConfiguredSeconds;
+    search->m_dSecondsPerMove = seconds;
+    search->m_eRequest = RequestKind::kProblem;
+    search->PrepareSearch(false);
+    CSearchControl control;
+    auto data = std::make_unique<CSearchData>();
+    data->m_Board = *search->m_pRootBoard;
+    CSearchWorker worker{search.get(), &control, data.get(), 0};
+    CTsumeRootResult result;
+    size_t stack = 0;
+    double elapsed = 0;
+    if (!RunSearchThread(
+            [&] {
+                control.Reset();
+                result = TsumeRoot(worker);
+                elapsed = control.Elapsed();
+            },
+            stack)) {
+        return kExitRefused;
+    }
+    const long long ms = static_cast<long long>(elapsed * 1000.0 + 0.5);
+    const unsigned long long nodes = data->m_Stats.m_nTsumeNodes;
+    if (result.m_bMate) {
+        PrintLine(result.m_BestLine);
+        std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_BestLine.size()), nodes, ms);
+    } else {
+        std::printf("%s nodes %llu time_ms %lld\n", result.m_bTimeOut ? "timeout" : "nomate", nodes, ms);
+    }
+    return kExitOk;
+}
+
 int Mate(const std::vector<std::string>& args) {
     CSearchSetupArgs setup;
     double seconds = 10;
     bool quiet = false;
+    bool alphaBeta = false;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
         if (TakeSetupOption(args, i, setup, bad)) {
@@ -48,6 +99,8 @@ int Mate(const std::vector<std::string>& args) {
             seconds = v;
         } else if (args[i] == "--quiet") {
             quiet = true;
+        } else if (args[i] == "--alphabeta") {
+            alphaBeta = true;
         } else {
             return Usage();
         }
@@ -56,6 +109,7 @@ int Mate(const std::vector<std::string>& args) {
     auto start = std::make_unique<CBoard>();
     auto moves = std::make_unique<CSSTList<CSearch::kMaxRecord>>();
     if (!ReadSearchPosition(setup, *start, *moves)) return kExitRefused;
+    if (alphaBeta) return MateByAlphaBeta(setup, *start, *moves, seconds);
     auto board = std::make_unique<CBoard>(*start);
     for (const CSST& m : *moves) board->Move(m);
     board->CommitMoves();
@@ -79,12 +133,7 @@ int Mate(const std::vector<std::string>& args) {
     const unsigned long long nodes = result.m_nNodes;
     switch (result.m_eOutcome) {
         case DfpnOutcome::kMate: {
-            std::string line;
-            for (const CSST& m : result.m_Line) {
-                if (!line.empty()) line += ' ';
-                line += GetUsiMove(m);
-            }
-            std::printf("pv %s\n", line.c_str());
+            PrintLine(result.m_Line);
             std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_Line.size()), nodes,
                         ms);
             break;

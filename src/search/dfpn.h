@@ -109,6 +109,7 @@ private:
     const CDfpnLimits* m_pLimits = nullptr;
     uint64_t m_nNodes = 0;
     uint64_t m_nNodeLimit = 0;  // 0: none
+    uint64_t m_nSideCheckNodes = 0;  // the line's look at each other check
     bool m_bStop = false;
     bool m_bHardStop = false;  // time or the caller, not a node budget
     bool m_bTimeOut = false;

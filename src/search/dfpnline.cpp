@@ -13,8 +13,10 @@ namespace marovan {
 namespace {
 
 constexpr uint32_t kInf = kDfpnInfinite;
-// Nodes a check off the line gets to show a shorter mate; refinement rounds at most.
-constexpr uint64_t kSideCheckNodes = 4000;
+// Nodes a check off the line gets to show a shorter mate: a sixteenth of the proof's nodes, within
+// these bounds (a short problem needs few; on the 117-ply problem more found nothing shorter).
+constexpr uint64_t kSideCheckNodesMin = 256;
+constexpr uint64_t kSideCheckNodesMax = 4000;
 constexpr int kMaxRounds = 64;
 
 }  // namespace
@@ -57,7 +59,7 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
             const CUndoInfo u = b.SaveUndo();
             b.Move(c.m_Move);
             // Every answer must be proven; another check only gets a look.
-            ProveAgain(b, ply + 1, c, orNode ? kSideCheckNodes : 0);
+            ProveAgain(b, ply + 1, c, orNode ? m_nSideCheckNodes : 0);
             b.Undo(u, c.m_Move);
         }
         int best = -1;
@@ -115,6 +117,7 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
 
 void CDfpnSolver::BuildLine(CBoard& b, std::vector<CSST>& line) {
     line.clear();
+    m_nSideCheckNodes = std::clamp<uint64_t>(m_nNodes / 16, kSideCheckNodesMin, kSideCheckNodesMax);
     std::vector<CSST> walk;
     for (int round = 0; round < kMaxRounds; ++round) {
         bool changed = false;
