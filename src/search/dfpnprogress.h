@@ -8,5 +8,7 @@
 namespace marovan {
 
 std::string DfpnProgressText(const CDfpnProgress& progress);
+// The same for the output window and the desktop's status line.
+std::string DfpnProgressTextJa(const CDfpnProgress& progress);
 
 }  // namespace marovan

@@ -53,7 +53,7 @@ CTsumeRootResult DfpnRoot(CSearchWorker& w) {
     dl.m_Progress = [&](const CDfpnProgress& p) {
         ctl.m_nLiveNodes.store(p.m_nNodes);
         if (p.m_nLineLength > 0) ctl.SetLiveCurrent(p.m_pLine[0]);
-        const std::string text = DfpnProgressText(p);
+        const std::string text = DfpnProgressTextJa(p);
         ctl.SetLiveText(text);
         Output("[詰め探索] " + text + "\r\n");
         CIterationInfo info;
