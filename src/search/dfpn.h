@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "board/board.h"
@@ -110,6 +111,7 @@ private:
     uint64_t m_nNodes = 0;
     uint64_t m_nNodeLimit = 0;  // 0: none
     uint64_t m_nSideCheckNodes = 0;  // the line's look at each other check
+    std::unordered_set<uint64_t> m_Looked;  // attacker positions of the line whose checks had it
     bool m_bStop = false;
     bool m_bHardStop = false;  // time or the caller, not a node budget
     bool m_bTimeOut = false;

@@ -14,9 +14,10 @@ namespace {
 
 constexpr uint32_t kInf = kDfpnInfinite;
 // Nodes a check off the line gets to show a shorter mate: a sixteenth of the proof's nodes, within
-// these bounds (a short problem needs few; on the 117-ply problem more found nothing shorter).
+// these bounds (a short problem needs few; the 117-ply problem shows 107 plies with 4000, 113 with
+// 16000: a look that proves a check in a side line can change which defence is longest).
 constexpr uint64_t kSideCheckNodesMin = 256;
-constexpr uint64_t kSideCheckNodesMax = 4000;
+constexpr uint64_t kSideCheckNodesMax = 16000;
 constexpr int kMaxRounds = 64;
 
 }  // namespace
@@ -53,7 +54,9 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
             mated = true;
             break;
         }
-        for (int i = 0; i < f.m_nCount && !m_bStop; ++i) {
+        // Other checks get their look once; a later round finds what that look proved.
+        const bool look = !orNode || m_Looked.insert(node.m_nKey ^ node.m_nHand).second;
+        for (int i = 0; i < f.m_nCount && !m_bStop && look; ++i) {
             CNode& c = f.m_Child[i];
             if (c.m_nPn == 0 || c.m_nDn == 0) continue;
             const CUndoInfo u = b.SaveUndo();
@@ -87,11 +90,13 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
         b.Move(node.m_Move);
         ++ply;
     }
-    // Back up: each node's length from its children as they stand now.
+    // Back up: each node's length from its children as they stand now; a walk that did not reach
+    // the mate only takes its moves back.
     uint32_t dist = 0;
     while (ply > 0) {
         --ply;
         b.Undo(undo[ply], line[ply]);
+        if (!mated || m_bStop) continue;
         CFrame& f = m_pFrames[ply];
         CNode& chosen = f.m_Child[pick[ply]];
         if (chosen.m_nDist != dist) {
@@ -118,6 +123,7 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
 void CDfpnSolver::BuildLine(CBoard& b, std::vector<CSST>& line) {
     line.clear();
     m_nSideCheckNodes = std::clamp<uint64_t>(m_nNodes / 16, kSideCheckNodesMin, kSideCheckNodesMax);
+    m_Looked.clear();
     std::vector<CSST> walk;
     for (int round = 0; round < kMaxRounds; ++round) {
         bool changed = false;
