@@ -43,7 +43,8 @@ void PrintLine(const std::vector<CSST>& line) {
 }
 
 // The game search's mate search over the iterations of the mate-solving root.
-int MateByAlphaBeta(const CSearchSetupArgs& setup, const CBoard& start, const CSSTBase& moves, double seconds) {
+int MateByAlphaBeta(const CSearchSetupArgs& setup, const CBoard& start, const CSSTBase& moves,
+                    double seconds) {
     auto search = std::make_unique<CSearch>(nullptr);
     search->InitTables(InstalledMemoryMB(), setup.m_nHashMB);
     if (!search->SetRootPosition(start, moves)) return kExitRefused;
@@ -71,7 +72,8 @@ int MateByAlphaBeta(const CSearchSetupArgs& setup, const CBoard& start, const CS
     const unsigned long long nodes = data->m_Stats.m_nTsumeNodes;
     if (result.m_bMate) {
         PrintLine(result.m_BestLine);
-        std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_BestLine.size()), nodes, ms);
+        std::printf("mate %d nodes %llu time_ms %lld\n", static_cast<int>(result.m_BestLine.size()), nodes,
+                    ms);
     } else {
         std::printf("%s nodes %llu time_ms %lld\n", result.m_bTimeOut ? "timeout" : "nomate", nodes, ms);
     }

@@ -109,8 +109,8 @@ private:
 
     const CDfpnLimits* m_pLimits = nullptr;
     uint64_t m_nNodes = 0;
-    uint64_t m_nNodeLimit = 0;  // 0: none
-    uint64_t m_nSideCheckNodes = 0;  // the line's look at each other check
+    uint64_t m_nNodeLimit = 0;              // 0: none
+    uint64_t m_nSideCheckNodes = 0;         // the line's look at each other check
     std::unordered_set<uint64_t> m_Looked;  // attacker positions of the line whose checks had it
     bool m_bStop = false;
     bool m_bHardStop = false;  // time or the caller, not a node budget

@@ -28,8 +28,8 @@ std::string DfpnProgressText(const CDfpnProgress& p) {
 }
 
 std::string DfpnProgressTextJa(const CDfpnProgress& p) {
-    return Format("局面数:%llu 時間:%.1f秒 証明数:%u 反証数:%u 探索中:", static_cast<unsigned long long>(p.m_nNodes),
-                  p.m_dSeconds, p.m_nPn, p.m_nDn) +
+    return Format("局面数:%llu 時間:%.1f秒 証明数:%u 反証数:%u 探索中:",
+                  static_cast<unsigned long long>(p.m_nNodes), p.m_dSeconds, p.m_nPn, p.m_nDn) +
            PathText(p);
 }
 

@@ -97,8 +97,9 @@ CTsumeRootResult DfpnRoot(CSearchWorker& w) {
     const char* what = r.m_eOutcome == DfpnOutcome::kMate     ? "詰みあり"
                        : r.m_eOutcome == DfpnOutcome::kNoMate ? "不詰"
                                                               : "時間切れ";
-    Output(Format("[詰め探索] %s %d手 ノード:%llu 時間:%.2f秒 ", what, static_cast<int>(r.m_Line.size()),
-                  static_cast<unsigned long long>(r.m_nNodes), r.m_dSeconds) +
+    Output(Format("[詰め探索] %s %d手 局面数:%llu 時間:%.2f秒 置換表:%d‰ ", what,
+                  static_cast<int>(r.m_Line.size()), static_cast<unsigned long long>(r.m_nNodes),
+                  r.m_dSeconds, table.FillPermille()) +
            LineText(r.m_Line) + "\r\n");
     res.m_IterationSummary =
         Format("1:%s[%d](%.1f) ", GetString(res.m_BestSST).c_str(), res.m_nScore, r.m_dSeconds);

@@ -1,10 +1,10 @@
 #include "search/dfpntable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-
-#include <sys/mman.h>
 
 namespace marovan {
 

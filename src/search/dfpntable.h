@@ -58,7 +58,6 @@ public:
     // from the system, so a large table costs nothing until it is used.
     bool Init(size_t megabytes);
     void Clear();
-    bool IsReady() const { return m_pEntries != nullptr; }
     size_t Entries() const { return m_nClusters * kClusterSize; }
     // Permille of the entries in use (a sample of the first clusters).
     int FillPermille() const;
@@ -66,7 +65,8 @@ public:
     CDfpnProbe Probe(uint64_t key, MochigomaPack hand) const;
     void Prefetch(uint64_t key) const {
         const char* p = reinterpret_cast<const char*>(Cluster(key == 0 ? 1 : key));
-        for (size_t line = 0; line < sizeof(CDfpnEntry) * kClusterSize; line += 64) __builtin_prefetch(p + line);
+        for (size_t line = 0; line < sizeof(CDfpnEntry) * kClusterSize; line += 64)
+            __builtin_prefetch(p + line);
     }
     // Stores the numbers of (key, hand); a proof is stored under its proof pieces and a disproof
     // under its disproof pieces, which the caller passes as `hand`.

@@ -72,11 +72,12 @@ struct CSearchStatus {
     CSST m_BestSST;         // best root move so far; m_nResultScore holds its score
     int m_nBestScore = 0;   // Black's point of view
     CSST m_CurrentSST;      // the root move being searched
-    std::string m_LiveText;  // a long mate solve's progress: nodes, proof numbers, the line
     uint64_t m_nNodes = 0;  // of all threads, counted in batches while the search runs
     double m_dSeconds = 0;
     double m_dTimeLimit = 0;     // seconds; 0 = none
     double m_dPonderCredit = 0;  // seconds of pondering not counted against the limit
+    // A long mate solve's progress: nodes, proof numbers, the line.
+    std::string m_LiveText;
 };
 
 }  // namespace marovan

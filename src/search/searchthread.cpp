@@ -16,11 +16,11 @@
 #include "platform/sysinfo.h"
 #include "platform/uiqueue.h"
 #include "search/bookprobe.h"
+#include "search/dfpnroot.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/searchlimits.h"
 #include "search/searchworkers.h"
-#include "search/dfpnroot.h"
 #include "search/tsumeroot.h"
 
 namespace marovan {

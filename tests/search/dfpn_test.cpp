@@ -82,7 +82,8 @@ protected:
         bool mates = false;
         for (const CSST& c : checks) mates = mates || NoEvasionAfter(b, c);
         b.Undo(u, a);
-        if (!mates) return ::testing::AssertionFailure() << "the drop " << GetUsiMove(a) << " is not taken with mate";
+        if (!mates)
+            return ::testing::AssertionFailure() << "the drop " << GetUsiMove(a) << " is not taken with mate";
     }
     return ::testing::AssertionSuccess();
 }
@@ -92,7 +93,8 @@ protected:
     auto board = std::make_unique<CBoard>(b);
     for (size_t i = 0; i < line.size(); ++i) {
         CSST m = line[i];
-        if (!IsLegalMove(*board, m)) return ::testing::AssertionFailure() << "illegal " << GetUsiMove(m) << " at " << i;
+        if (!IsLegalMove(*board, m))
+            return ::testing::AssertionFailure() << "illegal " << GetUsiMove(m) << " at " << i;
         if (i % 2 == 1) {
             CSSTList600 answers;
             GenerateLegalMoves(*board, answers);
@@ -104,7 +106,8 @@ protected:
                 CDfpnLimits limits;
                 limits.m_dSeconds = 30;
                 if (solver.Solve(*other, limits).m_eOutcome != DfpnOutcome::kMate)
-                    return ::testing::AssertionFailure() << "the answer " << GetUsiMove(a) << " at " << i << " holds";
+                    return ::testing::AssertionFailure()
+                           << "the answer " << GetUsiMove(a) << " at " << i << " holds";
             }
         }
         board->Move(m);
