@@ -113,6 +113,13 @@ bool OnKingLine(int sq, int king) {
     return dx == 0 || dy == 0 || ax == ay || (ax == 1 && ay == 2);
 }
 
+// Only a move onto a line or knight square of the king, or off such a line past a slider of its
+// own, can check; the full test is for those.
+bool MayCheck(const CBoard& b, const CSST& m, int oking) {
+    if (OnKingLine(m.m_nAfterPos, oking)) return true;
+    return !m.IsDrop() && b.m_pTobiKiki[m.m_nSrcOwner][m.m_nSrcPos] != 0 && OnKingLine(m.m_nSrcPos, oking);
+}
+
 bool IsDefenderUnderpromotion(const CSST& m) {
     if (m.IsDrop() || m.m_bAfterNari || m.m_bSrcNari) return false;
     if (m.m_nSrcKind != kRook && m.m_nSrcKind != kBishop && m.m_nSrcKind != kPawn) return false;
@@ -123,21 +130,41 @@ bool IsDefenderUnderpromotion(const CSST& m) {
 }  // namespace
 
 void CDfpnSolver::GenChecks(CBoard& b, CSSTBase& out) {
-    // Every legal move, kept when it checks: the search's check generator works under its
-    // promotion policy and looks only where checks usually are, and a problem needs them all.
     out.Clear();
-    GenerateLegalMoves(b, out);
     const int me = b.m_nSide;
     const int oking = KingSquare(b, me ^ 1);
+    if (oking < 0) return;
     int kept = 0;
+    if (KingSquare(b, me) >= 0) {
+        // With a king of its own the attacker's moves need the full legality test: every legal
+        // move, kept when it checks.
+        GenerateLegalMoves(b, out);
+        for (int i = 0; i < out.Size(); ++i) {
+            if (MayCheck(b, out[i], oking) && IsOute(b, out[i])) out[kept++] = out[i];
+        }
+        out.m_nSize = kept;
+        return;
+    }
+    // Problems mostly have no attacking king: the drops that attack the king, and the board moves
+    // with every promotion choice (the search's generator leaves out a rook, bishop or pawn that
+    // stays unpromoted, or a lance that stops unpromoted on the second rank; in a problem that can
+    // matter, since it keeps a later pawn drop from being a mate by pawn drop).
+    GenCheckDrops(b, out, false);
+    const int drops = out.Size();
+    GenAllBoardMoves(b, out);
+    const int n = out.Size();
+    for (int i = drops; i < n; ++i) {
+        CSST m = out[i];
+        if (!m.m_bAfterNari) continue;
+        const int row = FarRowOf(me, m.m_nAfterPos);
+        const bool stays = m.m_nSrcKind == kRook || m.m_nSrcKind == kBishop ||
+                           (m.m_nSrcKind == kPawn && row > 0) || (m.m_nSrcKind == kLance && row == 1);
+        if (!stays) continue;
+        m.m_bAfterNari = 0;
+        out.Add(m);
+    }
     for (int i = 0; i < out.Size(); ++i) {
-        const CSST& m = out[i];
-        // Only a move onto a line or knight square of the king, or off such a line past a slider
-        // of its own, can check; the full test is for those.
-        const bool direct = oking >= 0 && OnKingLine(m.m_nAfterPos, oking);
-        const bool discovered = oking >= 0 && !m.IsDrop() && b.m_pTobiKiki[me][m.m_nSrcPos] != 0 &&
-                                OnKingLine(m.m_nSrcPos, oking);
-        if ((direct || discovered) && IsOute(b, m)) out[kept++] = m;
+        if ((i < drops || MayCheck(b, out[i], oking)) && IsOute(b, out[i])) out[kept++] = out[i];
     }
     out.m_nSize = kept;
 }

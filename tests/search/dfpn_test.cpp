@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "board/legalmoves.h"
@@ -136,6 +138,49 @@ TEST_F(DfpnTest, SolvesThePublicProblemsWithTheirStatedLengths) {
     }
     EXPECT_EQ(solved, 31);
     EXPECT_GE(stated, 29);
+}
+
+// The solver's checks are exactly the legal moves that check, at the problems and two plies on.
+TEST(DfpnMoves, ChecksAreEveryLegalCheck) {
+    auto key = [](const CSST& m) {
+        return std::make_tuple(m.m_nSrcPos, m.m_nAfterPos, m.m_bAfterNari, m.m_nSrcKind, m.m_bSrcNari);
+    };
+    auto compare = [&](CBoard& b) {
+        CSSTList600 mine, all;
+        CDfpnSolver::GenChecks(b, mine);
+        GenerateLegalMoves(b, all);
+        std::vector<decltype(key(all[0]))> want, got;
+        for (const CSST& m : all) {
+            if (IsOute(b, m)) want.push_back(key(m));
+        }
+        for (const CSST& m : mine) got.push_back(key(m));
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        return want == got;
+    };
+    int positions = 0;
+    for (const Problem& p : LoadProblems()) {
+        SCOPED_TRACE(p.sfen);
+        auto b = Board(p.sfen);
+        ASSERT_TRUE(compare(*b));
+        CSSTList600 checks;
+        CDfpnSolver::GenChecks(*b, checks);
+        for (const CSST& c : checks) {
+            const CUndoInfo u = b->SaveUndo();
+            b->Move(c);
+            CSSTList600 answers;
+            GenerateLegalMoves(*b, answers);
+            for (const CSST& a : answers) {
+                const CUndoInfo v = b->SaveUndo();
+                b->Move(a);
+                EXPECT_TRUE(compare(*b)) << GetUsiMove(c) << " " << GetUsiMove(a);
+                ++positions;
+                b->Undo(v, a);
+            }
+            b->Undo(u, c);
+        }
+    }
+    EXPECT_GT(positions, 1000);
 }
 
 TEST_F(DfpnTest, AnswersNoMateAndTimeOut) {
