@@ -100,8 +100,10 @@ bool CDfpnSolver::WalkLine(CBoard& b, std::vector<CSST>& line, bool& changed) {
         CFrame& f = m_pFrames[ply];
         CNode& chosen = f.m_Child[pick[ply]];
         if (chosen.m_nDist != dist) {
+            // Under the hand the line had: its proof pieces belong to another, maybe longer, mate.
             chosen.m_nDist = dist;
-            m_Table.Store(chosen.m_nKey, chosen.m_nPieces, 0, kInf, dist, 1);
+            chosen.m_nPieces = chosen.m_nHand;
+            m_Table.Store(chosen.m_nKey, chosen.m_nHand, 0, kInf, dist, 1);
             changed = true;
         }
         const bool orNode = (ply & 1) == 0;
