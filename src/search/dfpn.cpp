@@ -14,6 +14,7 @@ namespace marovan {
 namespace {
 
 constexpr uint32_t kInf = kDfpnInfinite;
+constexpr uint64_t kLongSolveNodes = uint64_t{1} << 18;
 // The loop key of a refutation that rests on more than one repetition (or the path's end).
 constexpr uint64_t kManyLoops = ~uint64_t{0};
 
@@ -208,6 +209,8 @@ bool CDfpnSolver::OnPath(int ply, uint64_t key, MochigomaPack hand) const {
 }
 
 void CDfpnSolver::Poll() {
+    // About a second of solving: a long solve from here on.
+    if (m_nNodes == kLongSolveNodes) m_Table.AdviseLargePages();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
     if (m_pLimits->m_Stop && m_pLimits->m_Stop()) m_bStop = m_bHardStop = true;
     if (m_pLimits->m_dSeconds > 0 && seconds >= m_pLimits->m_dSeconds)

@@ -38,13 +38,17 @@ bool CDfpnTable::Init(size_t megabytes) {
     // calloc: an empty entry is all zero bits, and the system hands out zeroed pages on first touch.
     auto* p = static_cast<CDfpnEntry*>(std::calloc(clusters * kClusterSize, sizeof(CDfpnEntry)));
     if (p == nullptr) return false;
-    // Large pages spare the address translation a miss on each random probe.
-    madvise(reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + 0x1FFFFF) & ~uintptr_t{0x1FFFFF}),
-            clusters * kClusterSize * sizeof(CDfpnEntry) & ~size_t{0x1FFFFF}, MADV_HUGEPAGE);
     m_pEntries.reset(p);
     m_nClusters = clusters;
     m_nMask = clusters - 1;
     return true;
+}
+
+void CDfpnTable::AdviseLargePages() const {
+    const auto start = reinterpret_cast<uintptr_t>(m_pEntries.get());
+    const uintptr_t first = (start + 0x1FFFFF) & ~uintptr_t{0x1FFFFF};
+    const uintptr_t end = (start + Entries() * sizeof(CDfpnEntry)) & ~uintptr_t{0x1FFFFF};
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void CDfpnTable::Clear() {

@@ -58,6 +58,9 @@ public:
     // from the system, so a large table costs nothing until it is used.
     bool Init(size_t megabytes);
     void Clear();
+    // Large pages spare a long solve the address translation of each random probe; a short one
+    // would pay for clearing a large page on each first touch.
+    void AdviseLargePages() const;
     size_t Entries() const { return m_nClusters * kClusterSize; }
     // Permille of the entries in use (a sample of the first clusters).
     int FillPermille() const;
