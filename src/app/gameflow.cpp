@@ -110,9 +110,14 @@ CMarovanView::~CMarovanView() {
 void CMarovanView::OnTick() {
     const int state = StateCode(State());
     if (state <= 5) m_S.ui.Redraw();
-    if (State() == GameState::EngineThinking && m_S.engine.IsThinking()) {
+    if ((State() == GameState::EngineThinking || m_Doc.m_bAnswer) && m_S.engine.IsThinking()) {
         const CSearchStatus st = m_S.engine.Status();
-        if (st.m_nProgress >= 0 && !st.m_bFixedMove) {
+        if (st.m_bTsumeMode && !st.m_LiveText.empty()) {
+            // A long mate solve: its nodes, proof numbers and line in the wide status line.
+            m_StatusLine = "[詰め探索] " + st.m_LiveText;
+            m_ResultPane = Format("詰: %.1f秒", st.m_dSeconds);
+            if (state > 5) m_S.ui.Redraw();
+        } else if (st.m_nProgress >= 0 && !st.m_bFixedMove) {
             std::string best = GetString(st.m_BestSST);
             while (!best.empty() && best.back() == ' ') best.pop_back();
             m_ResultPane =
@@ -211,6 +216,8 @@ void CMarovanView::OnSearchFinish(SearchOutcome result) {
     m_PredictSlot = r.m_ExpectSST;
     if (m_Doc.m_bAnswer) {
         m_Doc.m_bAnswer = false;
+        UpdateStatusLine();
+        m_S.ui.Redraw();
         return end();
     }
     if (State() != GameState::EngineThinking) {

@@ -32,6 +32,11 @@ void CSearchControl::SetLiveCurrent(const CSST& current) {
     m_Live.m_CurrentSST = current;
 }
 
+void CSearchControl::SetLiveText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_LiveMutex);
+    m_Live.m_Text = text;
+}
+
 CSearchControl::CLive CSearchControl::Live() const {
     std::lock_guard<std::mutex> lock(m_LiveMutex);
     return m_Live;
@@ -44,7 +49,8 @@ CSearch::CSearch(const CShogiParamManager* param)
       m_pRecordStart(std::make_unique<CBoard>()) {}
 
 int CSearch::InitTables(int installedMB, int settingMB, ITableAllocator* allocator) {
-    return m_Tables.Init(installedMB, settingMB, allocator);
+    m_nTableBudgetMB = m_Tables.Init(installedMB, settingMB, allocator);
+    return m_nTableBudgetMB;
 }
 
 bool CSearch::SetRootPosition(const CBoard& start, const CSSTBase& moves) {

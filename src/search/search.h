@@ -111,9 +111,11 @@ struct CSearchControl {
         CSST m_BestSST;  // m_nResultScore holds its score
         int m_nBestScore = 0;
         CSST m_CurrentSST;
+        std::string m_Text;  // a long mate solve's progress line
     };
     void SetLiveBest(const CSST& best, int score);
     void SetLiveCurrent(const CSST& current);
+    void SetLiveText(const std::string& text);
     CLive Live() const;
 
     // Called after every completed iteration of a root (may be empty).
@@ -162,6 +164,7 @@ public:
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
+    int m_nTableBudgetMB = 0;  // what InitTables gave the tables; the mate solver's table gets as much
     CCounterMoves
         m_CounterMoves[2];  // [0] the reply to the last move, [1] the follow-up to the own previous move
     CHistoryTable m_History;

@@ -76,6 +76,8 @@ struct CSearchStatus {
     double m_dSeconds = 0;
     double m_dTimeLimit = 0;     // seconds; 0 = none
     double m_dPonderCredit = 0;  // seconds of pondering not counted against the limit
+    // A long mate solve's progress: nodes, proof numbers, the line.
+    std::string m_LiveText;
 };
 
 }  // namespace marovan

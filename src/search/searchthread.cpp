@@ -16,6 +16,7 @@
 #include "platform/sysinfo.h"
 #include "platform/uiqueue.h"
 #include "search/bookprobe.h"
+#include "search/dfpnroot.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/searchlimits.h"
@@ -110,6 +111,7 @@ CSearchStatus CSearchThread::Status() const {
     st.m_BestSST.m_nResultScore = static_cast<int16_t>(std::clamp(live.m_nBestScore, -32767, 32767));
     st.m_nBestScore = live.m_nBestScore;
     st.m_CurrentSST = live.m_CurrentSST;
+    st.m_LiveText = live.m_Text;
     st.m_nNodes = c.m_nLiveNodes.load();
     st.m_dSeconds = c.Elapsed();
     st.m_dTimeLimit = c.m_dTimeLimit.load();
@@ -514,7 +516,8 @@ SearchOutcome CSearchThread::ThinkMain(CSearchResult& res) {
          s.m_nLevel > 11)) {
         Output("＋＋　詰め探索開始　＋＋\r\n");
         mateRan = true;
-        const CTsumeRootResult mate = TsumeRoot(w);
+        // A problem gets the proof-number solver; a game keeps the quick mate search.
+        const CTsumeRootResult mate = s.m_eRequest == RequestKind::kProblem ? DfpnRoot(w) : TsumeRoot(w);
         if (mate.m_eOutcome == SearchOutcome::kStopped) return SearchOutcome::kStopped;
         res.m_IterationSummary = mate.m_IterationSummary;
         res.m_nIteration = mate.m_nIterations;
