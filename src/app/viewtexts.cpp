@@ -135,7 +135,24 @@ void CMarovanView::SetRowNote(int ply, std::string eval, std::string marks) {
 
 void CMarovanView::SetComment(std::string text) {
     m_CommentBox = std::move(text);
+    m_bCommentEdited = false;
     m_S.ui.CommentBoxChanged();
+}
+
+void CMarovanView::SetCommentBox(std::string text) {
+    // The edit control hands back "\n" where the game wrote "\r\n": that is no edit.
+    std::string shown = m_CommentBox;
+    std::erase(shown, '\r');
+    std::string typed = text;
+    std::erase(typed, '\r');
+    if (typed == shown) return;
+    m_CommentBox = std::move(text);
+    m_bCommentEdited = true;
+}
+
+void CMarovanView::StoreEditedComment() {
+    if (m_bCommentEdited) m_Doc.SetComment(m_Doc.CurrentPly(), m_CommentBox);
+    m_bCommentEdited = false;
 }
 
 std::string CMarovanView::SeriesTitle() const {
