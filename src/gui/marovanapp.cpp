@@ -29,9 +29,7 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pTree = std::make_unique<DlgTreeView>();
     Made("tree window");
 
-    // The performance counter's low bits: a different engine noise every run.
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    const uint32_t seed = static_cast<uint32_t>(ticks);
+    const uint32_t seed = CSearch::ClockSeed();
 
     const std::filesystem::path program = ProgramFile();
     Output(StartBanner(kVersion, std::time(nullptr), program));

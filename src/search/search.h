@@ -161,6 +161,11 @@ public:
     int NextRandom();
     // Start-up seeds the generator so that the noise differs from run to run.
     void SeedRandom(uint32_t seed) { m_nRandomState.store(seed, std::memory_order_relaxed); }
+    uint32_t RandomState() const { return m_nRandomState.load(std::memory_order_relaxed); }
+    // The steady clock's low bits: a seed that differs from run to run.
+    static uint32_t ClockSeed() {
+        return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
