@@ -104,7 +104,8 @@ void CSettings::Load() {
     }
     m_bDebug = ReadYesNo(ini, kSetting, "DEBUG", false);
     {
-        std::string level = ReadText(ini, kSetting, "OUTPUT_LEVEL", "0", kIntBuffer);
+        // Without the key the answers and the errors show (level 1); a written 0 still hides all.
+        std::string level = ReadText(ini, kSetting, "OUTPUT_LEVEL", "1", kIntBuffer);
         m_nOutputLevel = (!level.empty() && level[0] >= '0' && level[0] <= '9') ? level[0] - '0' : 0;
     }
     m_bOutputFile = ReadYesNo(ini, kSetting, "OUTPUT_FILE", false);
@@ -304,6 +305,7 @@ bool CSettings::WriteSettingDialog() {
     WriteInt(ini, kSetting, "KOMAOTO_VOLUME", m_nKomaotoVolume);
     ini.SetString(kSetting, "KOMA_IMG_FILE", m_strKomaImgFile);
     WriteInt(ini, kAnalysis, "TIME", m_nAnalysisTime);
+    WriteInt(ini, kSetting, "OUTPUT_LEVEL", m_nOutputLevel);
     return Commit(ini);
 }
 

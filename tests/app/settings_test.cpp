@@ -38,7 +38,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.m_nKomaotoVolume, 2);
     EXPECT_EQ(s.m_strKomaImgFile, "駒_１文字");
     EXPECT_FALSE(s.m_bDebug);
-    EXPECT_EQ(s.m_nOutputLevel, 0);
+    EXPECT_EQ(s.m_nOutputLevel, 1);  // answers and errors show
     EXPECT_EQ(s.m_nHashSize, 40);
     EXPECT_EQ(s.m_nBookSize, 4);
     EXPECT_EQ(s.m_nThreadNum, 0);
@@ -249,7 +249,7 @@ TEST_F(SettingsTest, EachWriterWritesOnlyItsGroup) {
         {[](CSettings& s) { return s.WriteWindowPos(); }, "[SETTING]\r\nPOS_X=0\r\nPOS_Y=0\r\n"},
         {[](CSettings& s) { return s.WriteAnalysisLevel(); }, "[KIF_ANALYSIS]\r\nLEVEL=7\r\n"},
         {[](CSettings& s) { return s.WriteSettingDialog(); },
-         "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\n"
+         "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\nOUTPUT_LEVEL=1\r\n"
          "[ANALYSIS]\r\nTIME=10\r\n"},
         {[](CSettings& s) { return s.WriteNetwork(); },
          "[TCP]\r\nTCP_MODE=0\r\nTCP_CLIENT_IP=127.0.0.1\r\nTCP_CLIENT_PORT=4081\r\nTCP_SERVER_PORT=4081\r\n"
