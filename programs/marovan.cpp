@@ -6,6 +6,7 @@
 
 #include "gui/datagenerator.h"
 #include "gui/marovanapp.h"
+#include "gui/qtjapanese.h"
 #include "marovan/options.h"
 #include "marovan/screenshot.h"
 #include "platform/datafolder.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    LoadQtJapanese(app);
     if (options.m_Mode == COptions::Mode::kGenerateData) {
         if (!GenerateData(options.m_strTarget, error)) {
             std::fprintf(stderr, "marovan: %s\n", error.c_str());

@@ -106,7 +106,8 @@ void CGameWindow::ShowMessage(const std::string& text) {
 }
 
 bool CGameWindow::AskYesNo(const std::string& text) {
-    return QMessageBox::question(&m_Frame, m_Frame.windowTitle(), Q(text)) == QMessageBox::Yes;
+    // A short title: the long one of the main window is cut off above a one-line question.
+    return QMessageBox::question(&m_Frame, Q("Marovan"), Q(text)) == QMessageBox::Yes;
 }
 
 // A result waits in a window of its own: the program goes on (the next game of a series, the engine).
