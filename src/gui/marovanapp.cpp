@@ -19,11 +19,13 @@
 
 namespace marovan {
 
-CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace)
+CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace, CUserFolders user)
     : m_Trace(std::move(trace)), m_DataDir(dataDir) {
-    m_pSettings = std::make_unique<CSettings>(dataDir, &m_Secrets);
+    if (user.m_Settings.empty()) user.m_Settings = dataDir;
+    if (user.m_Log.empty()) user.m_Log = dataDir;
+    m_pSettings = std::make_unique<CSettings>(user.m_Settings, &m_Secrets);
     Made("settings");
-    TheInfoWindow().Create(m_pSettings->m_nOutputLevel, m_pSettings->m_bOutputFile, dataDir);
+    TheInfoWindow().Create(m_pSettings->m_nOutputLevel, m_pSettings->m_bOutputFile, user.m_Log);
     m_pOutput = std::make_unique<COutputWindow>(TheInfoWindow());
     Made("output window");
     m_pTree = std::make_unique<DlgTreeView>();
@@ -61,15 +63,14 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pDeviceLinks = std::make_unique<CDeviceLinks>(
         m_Queue, m_Links, &m_Library, [this](int port) { return m_pSettings->ComDevice(port); },
         [this](const std::string& text) { m_pWindow->ShowMessage(text); });
-    const CViewServices services{*m_pWindow,       m_Queue,           m_Scheduler,         *m_pEngine,
-                                 *m_pDeviceLinks,  m_pSettings.get(), SeriesRecordFolder()};
+    const CViewServices services{*m_pWindow,      m_Queue,           m_Scheduler,         *m_pEngine,
+                                 *m_pDeviceLinks, m_pSettings.get(), SeriesRecordFolder()};
     m_pLogic = std::make_unique<CMarovanView>(*m_pDoc, services);
-    m_pWindow->SetResearch(
-        std::make_unique<CResearchMenu>(*m_pLogic,
-                                        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books,
-                                                       dataDir, m_pParams.get(), m_pTree.get(),
-                                                       m_pThread.get(), m_pOpening.get()},
-                                        m_pFrame.get()));
+    m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
+        *m_pLogic,
+        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books, dataDir, m_pParams.get(),
+                       m_pTree.get(), m_pThread.get(), m_pOpening.get()},
+        m_pFrame.get()));
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
 }

@@ -178,7 +178,7 @@ TEST_F(KifAssociationDesktopTest, AFailingStepStopsTheAssociationAndSaysWhich) {
     test::WriteBytes(m_dir / "blocked", "x");
     ran.clear();
     EXPECT_FALSE(
-        AssociateKif("/opt/marovan", "/opt/icon.png", {m_dir / "blocked", m_dir / "config"}, failing, error));
+        AssociateKif("/opt/marovan", "/opt/icon.png", {m_dir / "blocked", m_dir / "config", m_dir / "state"}, failing, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
     EXPECT_TRUE(ran.empty());
 }
