@@ -17,7 +17,8 @@ fs::path EnvFolder(const char* name, const char* fallbackUnderHome) {
     // XDG folders given as relative paths are ignored, as the desktop does.
     if (value != nullptr && *value == '/') return value;
     const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr ? home : "") / fallbackUnderHome;
+    if (home == nullptr || *home != '/') return {};  // no home: nowhere of the user's
+    return fs::path(home) / fallbackUnderHome;
 }
 
 fs::path MadeOr(const fs::path& folder, const fs::path& fallback) {
@@ -37,7 +38,8 @@ CXdgFolders CXdgFolders::FromEnvironment() {
 
 CUserFolders UserFolders(const fs::path& dataDir, const CXdgFolders& xdg) {
     std::error_code ec;
-    if (fs::exists(dataDir / CSettings::kFileName, ec)) return {dataDir, dataDir};
+    if (fs::exists(dataDir / CSettings::kFileName, ec) || xdg.m_ConfigHome.empty() || xdg.m_StateHome.empty())
+        return {dataDir, dataDir};
     return {MadeOr(xdg.m_ConfigHome / "Marovan", dataDir), MadeOr(xdg.m_StateHome / "Marovan", dataDir)};
 }
 

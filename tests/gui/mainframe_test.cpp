@@ -20,6 +20,7 @@
 #include "gui/outputwindow.h"
 #include "gui/qtapp.h"
 #include "gui/recordingopener.h"
+#include "gui/windowplacement.h"
 #include "support/temp_folder.h"
 
 namespace marovan {
@@ -134,7 +135,9 @@ TEST_F(MainFrameTest, ToolbarStatusPanesAndPlaceOnTheScreen) {
     EXPECT_EQ(m_pFrame->StatusPane(0)->text(), QString::fromUtf8("停止中 再開を選択してください"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(m_pFrame->x() + m_pFrame->width(), screen.width());
-    EXPECT_EQ(m_pFrame->y(), 7);
+    // POS_Y=7 as far as the window fits below it with its title bar.
+    EXPECT_EQ(m_pFrame->y(), std::min(7, screen.bottom() + 1 - m_pFrame->height() - kTitleBarAllowance));
+    EXPECT_LE(m_pFrame->height() + kTitleBarAllowance, screen.height());
     m_pFrame->show();
     m_pFrame->move(20, 30);
     m_pFrame->close();
