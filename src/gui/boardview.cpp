@@ -59,8 +59,9 @@ void CBoardView::SetPanel(const std::string (&lines)[6]) {
 }
 
 QPoint CBoardView::ToLayout(QPointF at) const {
-    return QPoint(static_cast<int>(std::floor(at.x() / m_dScale)),
-                  static_cast<int>(std::floor(at.y() / m_dScale)));
+    // The centre of the pixel decides.
+    return QPoint(static_cast<int>(std::floor((at.x() + 0.5) / m_dScale)),
+                  static_cast<int>(std::floor((at.y() + 0.5) / m_dScale)));
 }
 
 QRect CBoardView::ToWindow(const QRect& r) const {
