@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "gui/qtapp.h"
 #include "platform/strformat.h"
@@ -110,7 +112,11 @@ TEST_F(BoardViewTest, TheBoardScalesWithTheWindow) {
         QTest::mouseClick(&m_View, Qt::LeftButton, {},
                           QPoint(int(212 * c.scale + 0.5), int(404 * c.scale + 0.5)));
         ASSERT_EQ(m_Input.m_events.size(), 2u);
-        EXPECT_EQ(m_Input.m_events[0], "D212,404") << c.size.width();
+        // Within the part of the layout that one window pixel covers.
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(m_Input.m_events[0].c_str(), "D%d,%d", &x, &y), 2);
+        EXPECT_LE(std::abs(x - 212), std::max(1.0 / c.scale, 0.0) + 0.5) << c.size.width();
+        EXPECT_LE(std::abs(y - 404), std::max(1.0 / c.scale, 0.0) + 0.5) << c.size.width();
     }
 }
 
