@@ -16,6 +16,8 @@ class CIniFile;
 class CSettings {
 public:
     static constexpr const char* kFileName = "Marovan.ini";
+    static constexpr int kEvalGraphWidth = 360;
+    static constexpr int kEvalGraphHeight = 240;
     // Default login password: a placeholder for servers that accept any password.
     static constexpr const char* kDefaultPassword = "shougi";
     // Name under which a remembered password is kept in the secret store.
