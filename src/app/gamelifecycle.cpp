@@ -171,6 +171,7 @@ void CMarovanView::CloseLinks(bool library) {
 }
 
 void CMarovanView::GameStart() {
+    m_bGameStarted = true;
     CMarovanDoc& d = m_Doc;
     const CGameConditions& c = d.m_Cond;
     Output("■ 対局開始処理 -------------------- \r\n", colour::kTeal);

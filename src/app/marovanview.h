@@ -266,6 +266,7 @@ private:
     uint64_t m_nSearchSerial = 0;     // a result of an older search is late
     RequestKind m_eAnswerKind = RequestKind::kGame;
     bool m_bContinuousGames = false;
+    bool m_bGameStarted = false;  // a game was started since the program began
     int m_nTickCount = 0;
 
     std::unique_ptr<ILineLink> m_pSerial[2];

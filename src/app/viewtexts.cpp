@@ -58,7 +58,8 @@ std::array<std::string, 6> CMarovanView::PanelLines() const {
     }
     lines[4] = Format("第%d手", m_Doc.CurrentPly() + 1) + " " + Role(b.m_nSide) + "番" +
                (b.InCheck() ? " [王手]" : "");
-    lines[5] = kStateText[state & 7];
+    // Before the first game of the session nothing has ended.
+    lines[5] = State() == GameState::NoGame && !m_bGameStarted ? "<対局なし>" : kStateText[state & 7];
     return lines;
 }
 

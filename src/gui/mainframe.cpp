@@ -199,6 +199,10 @@ QAction* CMainFrame::Action(int id) const {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_pTarget && !m_pTarget->MayClose()) {
+        event->ignore();
+        return;
+    }
     m_Settings.m_nPosX = frameGeometry().x();
     m_Settings.m_nPosY = frameGeometry().y();
     m_Settings.WriteWindowPos();

@@ -123,6 +123,16 @@ TEST_F(HumanAgainstEngine, TheEnginesReadingLineIsTheCommentOfItsOwnMove) {
     EXPECT_LT(comment, move3);
 }
 
+TEST(Panel, SaysNoGameBeforeTheFirstGameAndGameOverAfterIt) {
+    GameHarness h;
+    EXPECT_EQ(h.view->PanelLines()[5], "<対局なし>");
+    h.ui.m_NewGame = GameHarness::Players(PlayerKind::Human, PlayerKind::Human);
+    h.view->NewGame();
+    EXPECT_EQ(h.view->PanelLines()[5], "<入力待ち>");
+    h.view->Resign();
+    EXPECT_EQ(h.view->PanelLines()[5], "<対局終了>");
+}
+
 TEST_F(HumanAgainstEngine, WhatTheUserWritesStaysWithTheShownPly) {
     h.view->DoMove(UsiMove(h.doc.Board(), "7g7f"), 1);
     h.engine.Answer(PlayUsi(h.engine.m_Requests.back(), "3c3d"));

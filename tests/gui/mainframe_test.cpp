@@ -103,9 +103,12 @@ TEST_F(MainFrameTest, TitleMenusInOrderAndTheDebugMenuOnlyWithDebug) {
 TEST_F(MainFrameTest, ShortcutsAreBoundToTheirCommands) {
     Make(false);
     const std::map<int, QString> keys = {
-        {32791, "Ctrl+O"},   {32792, "Ctrl+S"},    {57634, "Ctrl+C, Ctrl+Ins"}, {57637, "Ctrl+V, Shift+Ins"},
-        {32774, "Ctrl+R"},   {32775, "Ctrl+P"},    {32776, "Shift+Left"},       {32812, "Ctrl+Left"},
-        {32778, "Alt+Left"}, {32779, "Alt+Right"}, {32813, "Ctrl+Right"},       {32780, "Shift+Right"},
+        {32791, "Ctrl+O"},           {32792, "Ctrl+S"},
+        {57634, "Ctrl+C, Ctrl+Ins"}, {57637, "Ctrl+V, Shift+Ins"},
+        {32774, "Ctrl+R"},           {32775, "Ctrl+P"},
+        {32776, "Shift+Left"},       {32812, "Ctrl+Left"},
+        {32778, "Alt+Left, Left"},   {32779, "Alt+Right, Right"},
+        {32813, "Ctrl+Right"},       {32780, "Shift+Right"},
         {32790, "Ctrl+T"},
     };
     for (const auto& [id, text] : keys) {
