@@ -70,7 +70,9 @@ CAnswerText AnswerText(const CSearchResult& result, SearchOutcome outcome, const
                            result.m_nScore, AssessmentWord(own), result.m_bBookMove ? "  定跡" : "");
     }
     a.m_Full = a.m_Short;
-    if (moved && !result.m_BestLine.empty()) a.m_Full += "\r\n読み筋：" + LineKi2(result.m_BestLine, root);
+    const bool noMate = kind == RequestKind::kProblem && !result.m_bMateFound;
+    if (moved && !noMate && !result.m_BestLine.empty())
+        a.m_Full += "\r\n読み筋：" + LineKi2(result.m_BestLine, root);
     return a;
 }
 

@@ -11,6 +11,7 @@
 #include "gui/boardview.h"
 #include "gui/messagebox.h"
 #include "gui/researchmenu.h"
+#include "gui/windowplacement.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "platform/strformat.h"
@@ -162,9 +163,12 @@ void CMarovanApp::Show() {
         if (m_pGraph->frameGeometry().intersects(frame)) {
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect area = screen ? screen->availableGeometry() : frame;
-            const bool right = frame.right() + 1 + m_pGraph->width() <= area.right();
-            m_pGraph->move(right ? QPoint(frame.right() + 1, frame.top())
-                                 : QPoint(frame.left(), frame.bottom() + 1));
+            // Beside the board, narrowed to the room there; on a narrow screen over the panel's corner.
+            const int room = area.right() - frame.right();
+            if (room >= 240 && room < m_pGraph->width()) m_pGraph->resize(room, m_pGraph->height());
+            const QRect r = OnScreen(m_pGraph->size(), QPoint(frame.right() + 1, frame.top()), area);
+            m_pGraph->resize(r.size());
+            m_pGraph->move(r.topLeft());
         }
         m_pGraph->show();
     }
