@@ -137,6 +137,7 @@ public:
     std::shared_ptr<CScriptedPeer> m_Network = std::make_shared<CScriptedPeer>();
     bool m_bLibrary = false;
     bool m_bFailSerial = false;
+    bool m_bFailNetwork = false;  // no server answers
     std::shared_ptr<CScriptedPeer> Serial(int port);
 
 private:
