@@ -70,7 +70,7 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
         *m_pLogic,
         CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books, dataDir, m_pParams.get(),
-                       m_pTree.get(), m_pThread.get(), m_pOpening.get()},
+                       m_pTree.get(), m_pThread.get(), m_pOpening.get(), m_pForms.get()},
         m_pFrame.get()));
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
