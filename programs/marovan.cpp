@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/userfolders.h"
 #include "gui/datagenerator.h"
 #include "gui/marovanapp.h"
+#include "gui/qtjapanese.h"
 #include "marovan/options.h"
 #include "marovan/screenshot.h"
 #include "platform/datafolder.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    LoadQtJapanese(app);
     if (options.m_Mode == COptions::Mode::kGenerateData) {
         if (!GenerateData(options.m_strTarget, error)) {
             std::fprintf(stderr, "marovan: %s\n", error.c_str());
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.m_Mode == COptions::Mode::kScreenshot) TheInfoWindow().SetCommandLineMode(true);
-    CMarovanApp marovan(DataFolder(options.m_strDataDir));
+    const std::filesystem::path dataDir = DataFolder(options.m_strDataDir);
+    CMarovanApp marovan(dataDir, {}, UserFolders(dataDir, CXdgFolders::FromEnvironment()));
     if (options.m_Mode == COptions::Mode::kScreenshot) {
         if (!marovan.ShowPosition(options.m_strSfen, options.m_moves, options.m_bFlip)) return 1;
         marovan.Frame().show();

@@ -1,6 +1,16 @@
 #include "app/boardlayout.h"
 
+#include <algorithm>
+
 namespace marovan {
+
+double ViewScale(int clientWidth, int clientHeight) {
+    const double s = std::min(static_cast<double>(clientWidth) / layout::kReferenceWidth,
+                              static_cast<double>(clientHeight) / layout::kReferenceHeight);
+    // Near 1 the pictures stay pixel for pixel; the few pixels more or less go to the comment box.
+    if (s > 0.97 && s < 1.03) return 1.0;
+    return s > 0.1 ? s : 0.1;
+}
 
 int CBoardLayout::S(int n) const {
     // Rounds half away from zero, as the window system's multiply-divide does.

@@ -26,7 +26,14 @@ inline constexpr CLayoutRect kHandTop{6, 20, 76, 449};
 inline constexpr int kPanelLeft = 746;
 inline constexpr int kPanelTop = 4;
 inline constexpr int kCommentTop = 606;
+// The client area of the nominal window: drawn at scale 1. A window of another size draws everything
+// at the scale that fits it in both directions; the panel, the list and the comment box take the rest.
+inline constexpr int kReferenceWidth = 1032;
+inline constexpr int kReferenceHeight = 705;
 }  // namespace layout
+
+// The scale at which the board window of this client size is drawn.
+double ViewScale(int clientWidth, int clientHeight);
 
 // What a window point falls on.
 struct CBoardHit {

@@ -88,6 +88,11 @@ void CMarovanView::LoginOnly() {
     c.m_nTcpMode = 0;
     if (!ConnectNetwork(true)) {
         OutputError("TCP初期化失敗\r\n");
+        // Where the user looks: nothing else would change on the screen.
+        m_StatusLine =
+            Format("サーバ[%s:%d]に接続できませんでした", c.m_TcpClientIp.c_str(), c.m_nTcpClientPort);
+        m_S.ui.ShowOutputWindow();
+        m_S.ui.Redraw();
         return;
     }
     m_Doc.m_nNetworkState = csa::kLoginOnlyWaitLogin;

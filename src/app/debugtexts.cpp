@@ -13,6 +13,7 @@
 #include "board/positiontext.h"
 #include "board/progress.h"
 #include "eval/evaluate.h"
+#include "eval/formchoice.h"
 #include "eval/nodeknowledge.h"
 #include "platform/strformat.h"
 
@@ -81,13 +82,33 @@ std::string BoardInfoText(const CBoard& shown) {
     return text;
 }
 
-std::string BoardValueText(const CBoard& shown, const CShogiParamManager& params) {
+namespace {
+
+// The context and the forms of a search on this board with 全戦型 for both sides.
+struct CEngineEval {
+    CEvalContext ctx;
+    const CForm* form[2] = {nullptr, nullptr};
+};
+
+CEngineEval EngineEval(const CBoard& board, const CEngineEvalParts& parts) {
+    CEngineEval e;
+    e.ctx.m_pParam = parts.params;
+    e.ctx.m_pOpening = parts.opening;
+    if (parts.forms != nullptr) {
+        for (int side = 0; side < 2; ++side)
+            e.form[side] = ChooseForm(board, side, *parts.forms, kAnyForm, false, [] { return 0; });
+    }
+    return e;
+}
+
+}  // namespace
+
+std::string BoardValueText(const CBoard& shown, const CEngineEvalParts& parts) {
     auto board = std::make_unique<CBoard>(shown);
     const int stage = static_cast<int>(CalcProgress(*board));
     std::string text = Format("進行度:%d [%s]\r\n", board->m_nProgress, kStageName[stage]);
-    CEvalContext ctx;
-    ctx.m_pParam = &params;
-    const int score = EvaluateBreakdown(ctx, *board, nullptr, nullptr, text);
+    const CEngineEval e = EngineEval(*board, parts);
+    const int score = EvaluateBreakdown(e.ctx, *board, e.form[0], e.form[1], text);
     return text + Format("盤面の価値 (先手から見て、全戦型): %d\r\n", score);
 }
 
@@ -103,12 +124,12 @@ std::string KikiText(const CBoard& board, int side) {
     return text;
 }
 
-std::string CandidateMovesText(const CBoard& shown, const CShogiParamManager* params, bool byMoveScore) {
+std::string CandidateMovesText(const CBoard& shown, const CEngineEvalParts& parts, bool byMoveScore) {
     auto board = std::make_unique<CBoard>(shown);
     CalcProgress(*board);
-    CEvalContext ctx;
-    ctx.m_pParam = params;
-    const int here = Evaluate(ctx, *board, nullptr, nullptr, false);
+    const CEngineEval e = EngineEval(*board, parts);
+    const CShogiParamManager* params = parts.params;
+    const int here = Evaluate(e.ctx, *board, e.form[0], e.form[1], false);
     // The node analysis as the generator makes it, with 全戦型 for both sides.
     const auto knowledge = params != nullptr ? std::make_unique<CEvalNodeKnowledge>(*params) : nullptr;
     auto analysis = std::make_unique<CNodeAnalysis>();
@@ -126,7 +147,7 @@ std::string CandidateMovesText(const CBoard& shown, const CShogiParamManager* pa
         const bool oute = IsOute(*board, check);
         const CUndoInfo undo = board->SaveUndo();
         board->Move(m);
-        const int after = Evaluate(ctx, *board, nullptr, nullptr, false);
+        const int after = Evaluate(e.ctx, *board, e.form[0], e.form[1], false);
         board->Undo(undo, m);
         text += Format("%3d: %s[%4d] [%4d] [%4d] [%3d] %s\r\n", static_cast<int>(i + 1), GetString(m).c_str(),
                        after, m.m_nScore, here, m.m_nDeductPoint, oute ? "王手" : "");

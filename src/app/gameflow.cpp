@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/answertext.h"
 #include "app/gameengine.h"
 #include "app/gameui.h"
 #include "app/linkprovider.h"
@@ -30,18 +31,6 @@ int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The word for a score seen from the side that moved. The engine reports a mate at the root as
-// 29999 and a deeper one as a little less, so every mate score counts as 勝ち or 負け.
-const char* AssessmentWord(int value) {
-    if (value >= kMateScoreBound) return "勝ち";
-    if (value >= 2000) return "勝勢";
-    if (value >= 600) return "優勢";
-    if (value <= -kMateScoreBound) return "負け";
-    if (value <= -2000) return "敗勢";
-    if (value <= -600) return "劣勢";
-    return "互角";
 }
 
 // The line sent to the opponent when the program records a special move.
@@ -86,7 +75,7 @@ int SpecialForServerResult(int code) {
 }  // namespace
 
 CMarovanView::CMarovanView(CMarovanDoc& doc, const CViewServices& services)
-    : m_Doc(doc), m_S(services), m_NowMs(&SteadyMs) {
+    : m_Doc(doc), m_S(services), m_NowMs(&SteadyMs), m_LastPlayers(doc.m_Cond) {
     m_nTurnStartMs = m_NowMs();
     m_S.scheduler.start(kTickTimer, 500, true, [this] { OnTick(); });
     RebuildMoveList();
@@ -110,20 +99,17 @@ CMarovanView::~CMarovanView() {
 void CMarovanView::OnTick() {
     const int state = StateCode(State());
     if (state <= 5) m_S.ui.Redraw();
+    // An answer runs in a stopped game too: its progress shows all the same.
     if ((State() == GameState::EngineThinking || m_Doc.m_bAnswer) && m_S.engine.IsThinking()) {
         const CSearchStatus st = m_S.engine.Status();
         if (st.m_bTsumeMode && !st.m_LiveText.empty()) {
             // A long mate solve: its nodes, proof numbers and line in the wide status line.
             m_StatusLine = "[詰め探索] " + st.m_LiveText;
             m_ResultPane = Format("詰: %.1f秒", st.m_dSeconds);
-            if (state > 5) m_S.ui.Redraw();
-        } else if (st.m_nProgress >= 0 && !st.m_bFixedMove) {
-            std::string best = GetString(st.m_BestSST);
-            while (!best.empty() && best.back() == ' ') best.pop_back();
-            m_ResultPane =
-                Format("%s%3d%% (%d/%d) %s [%d]", st.m_bTsumeMode ? "詰:" : "", st.m_nProgress,
-                       st.m_nIteration, st.m_nMaxIteration, best.c_str(), st.m_BestSST.m_nResultScore);
+        } else if (!st.m_bFixedMove) {
+            m_ResultPane = ThinkingText(st);
         }
+        if (state > 5) m_S.ui.Redraw();
     }
     if (++m_nTickCount > 1200) {
         m_nTickCount = 0;
@@ -138,9 +124,15 @@ int CMarovanView::TurnSeconds() const {
 
 void CMarovanView::RestartTurnTimer() { m_nTurnStartMs = m_NowMs(); }
 
-void CMarovanView::StopEngine() {
+void CMarovanView::StopSearch() {
     m_S.engine.Stop();
     ++m_nSearchSerial;  // a result already on its way is late from now on
+    // A stopped answer is over: otherwise the next game search would be taken for it and dropped.
+    m_Doc.m_bAnswer = false;
+}
+
+void CMarovanView::StopEngine() {
+    StopSearch();
     // The library's request and a serial reception stop with the engine.
     if (m_pLibrary) m_pLibrary->StopReceive();
     for (auto& port : m_pSerial)
@@ -182,9 +174,16 @@ void CMarovanView::SearchStart(const CBoard& board, bool answer, RequestKind kin
         r.m_nLevel = m_Doc.m_nAnswerLevel;
         r.m_dTimeLimit = m_Doc.m_dAnswerTimeLimit;
         r.m_bRandom = false;
+        // The tables are emptied only once no search (a pondering one) reads them.
+        StopSearch();
         m_S.engine.ClearTables();
         m_Doc.m_bAnswer = true;
+        m_eAnswerKind = kind;
+        m_ResultPane = "思考中";
+        m_S.ui.Redraw();
     } else {
+        // A game move during an answer ends the answer; its result must not stand for the move.
+        if (m_Doc.m_bAnswer) StopSearch();
         r.m_nLevel = c.m_nLevel[side];
         r.m_bRandom = c.m_bRandom;
         r.m_dConsumedSeconds = m_Doc.m_nClock[side];
@@ -216,8 +215,7 @@ void CMarovanView::OnSearchFinish(SearchOutcome result) {
     m_PredictSlot = r.m_ExpectSST;
     if (m_Doc.m_bAnswer) {
         m_Doc.m_bAnswer = false;
-        UpdateStatusLine();
-        m_S.ui.Redraw();
+        ShowAnswer(r, result);
         return end();
     }
     if (State() != GameState::EngineThinking) {
@@ -248,12 +246,10 @@ void CMarovanView::OnSearchFinish(SearchOutcome result) {
         m_ReadingLineCsa += ' ';
         m_ReadingLineCsa += GetCSA(r.m_BestLine[i]);
     }
+    // The reading line is the comment of the engine's own move.
+    m_PendingComment = r.m_Summary;
     if (DoMove(best, 0)) return end();
-    if (m_Doc.m_Cond.m_bKifCommentDisp) {
-        SetComment(r.m_Summary);
-    } else {
-        m_PendingComment = r.m_Summary;
-    }
+    if (m_Doc.m_Cond.m_bKifCommentDisp) SetComment(m_Doc.Comment(m_Doc.CurrentPly()));
     std::string text = GetMarkedString(best);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     m_ResultPane = Format("%s [%s(%d)]", text.c_str(), AssessmentWord(own), r.m_nScore);
@@ -347,10 +343,12 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     const bool kingCaptured = board.Move(move) != 0;
     board.CommitMoves();
     CalcProgress(board);
-    const std::string comment = m_CommentBox + m_PendingComment;
-    m_CommentBox.clear();
+    // The box holds the comment of the shown ply: what the user wrote there stays with that ply,
+    // and the new move starts with its own comment only.
+    StoreEditedComment();
+    const std::string comment = m_PendingComment;
     m_PendingComment.clear();
-    m_S.ui.CommentBoxChanged();
+    SetComment("");
     m_Doc.AddMove(move, comment, move.m_nResultScore, total);
     SelectRow(ply);
     m_S.ui.GraphChanged();
@@ -409,9 +407,8 @@ void CMarovanView::SpecialMove(int code) {
     const int ply = m_Doc.CurrentPly() + 1;
     m_Rows.resize(ply);
     m_Rows.push_back(MoveRow(ply, rec, 0, total, 0));
-    const std::string comment = m_CommentBox;
-    m_CommentBox.clear();
-    m_S.ui.CommentBoxChanged();
+    const std::string comment = m_bCommentEdited ? m_CommentBox : std::string();
+    SetComment("");
     m_Doc.AddMove(rec, comment, 0, total);
     SelectRow(ply);
 }
@@ -640,7 +637,7 @@ void CMarovanView::Navigate(int step, bool storeComment) {
 void CMarovanView::ShowStep(int step, bool storeComment) {
     if (step >= kNavRowBase && ServerGame(m_Doc)) return;
     StopEngine();
-    if (storeComment) m_Doc.SetComment(m_Doc.CurrentPly(), m_CommentBox);
+    if (storeComment) StoreEditedComment();
     if (step == kNavStop && State() == GameState::NoGame) return;
     if (State() != GameState::Stopped && State() != GameState::NoGame) {
         if (State() == GameState::WaitDestination) CancelPick();
@@ -680,6 +677,15 @@ void CMarovanView::Resume() {
     UpdateStatusLine();
     StartSideToMove();
     RestartTurnTimer();
+    m_S.ui.Redraw();
+}
+
+void CMarovanView::ShowAnswer(const CSearchResult& result, SearchOutcome outcome) {
+    const CAnswerText text = AnswerText(result, outcome, m_Doc.Board(), m_eAnswerKind);
+    Output(text.m_Full + "\r\n", colour::kDarkGreen);
+    m_StatusLine = text.m_Short;
+    m_ResultPane.clear();
+    SetComment(text.m_Full);
     m_S.ui.Redraw();
 }
 

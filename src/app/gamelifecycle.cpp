@@ -37,11 +37,20 @@ std::filesystem::path SeriesRecordFolder() { return DataFolder().parent_path() /
 void CMarovanView::NewGame() {
     m_S.scheduler.kill(kNextGameTimer);  // a series waiting for its next game ends here
     TheInfoWindow().SetWritingEnabled(true);
+    if (!ConfirmDiscard()) return;
     Navigate(kNavStop, true);
-    auto chosen = m_S.ui.AskNewGame(m_Doc.m_Cond, m_S.links.LibraryAvailable());
+    // A record read since names its own players; the dialog offers those of the last game.
+    CGameConditions offered = m_Doc.m_Cond;
+    for (int side = 0; side < 2; ++side) {
+        offered.m_nPlayer[side] = m_LastPlayers.m_nPlayer[side];
+        offered.m_Name[side] = m_LastPlayers.m_Name[side];
+        offered.m_nLevel[side] = m_LastPlayers.m_nLevel[side];
+    }
+    auto chosen = m_S.ui.AskNewGame(offered, m_S.links.LibraryAvailable());
     if (!chosen) return;
     CMarovanDoc& d = m_Doc;
     d.m_Cond = *chosen;
+    m_LastPlayers = d.m_Cond;
     d.m_Cond.m_bBookSearch = false;
     if (d.m_Cond.m_nSeriesLength < 1) d.m_Cond.m_nSeriesLength = 1;
     d.m_nSeriesRemaining = d.m_Cond.m_bSeries ? d.m_Cond.m_nSeriesLength - 1 : 0;
@@ -162,6 +171,7 @@ void CMarovanView::CloseLinks(bool library) {
 }
 
 void CMarovanView::GameStart() {
+    m_bGameStarted = true;
     CMarovanDoc& d = m_Doc;
     const CGameConditions& c = d.m_Cond;
     Output("■ 対局開始処理 -------------------- \r\n", colour::kTeal);

@@ -195,6 +195,7 @@ bool CMarovanView::TryHumanMove(int column, int row) {
 
 void CMarovanView::Resign() {
     if (!CanResign()) return;
+    if (!m_S.ui.AskYesNo("投了しますか？")) return;
     Navigate(kNavStop, true);
     const int side = m_Doc.Board().m_nSide;
     const PlayerKind other = m_Doc.m_Cond.m_nPlayer[side ^ 1];

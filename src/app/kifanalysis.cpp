@@ -183,15 +183,20 @@ void CKifAnalysis::AnalysePosition() {
     const int ply = m_Doc.CurrentPly();
     const CSST recorded = m_Doc.Record().m_Moves[ply];
     Output(GetString(recorded) + "\r\n");
+    m_bScoringReply = false;
+    StartSearch(ply, recorded);
+}
+
+void CKifAnalysis::StartSearch(int plies, const CSST& fixed) {
     m_S.engine.Stop();
     m_Form.BeginPosition();
     CSearchRequest r;
     r.m_eRequest = RequestKind::kGame;
     r.m_pStart = std::make_shared<const CBoard>(m_Doc.StartBoard());
-    for (int i = 0; i < ply; ++i) r.m_Moves.push_back(m_Doc.Record().m_Moves[i]);
+    for (int i = 0; i < plies; ++i) r.m_Moves.push_back(m_Doc.Record().m_Moves[i]);
     r.m_nLevel = m_Form.Level();
-    r.m_bBook = true;
-    r.m_FixedSST = recorded;
+    r.m_bBook = fixed.IsValid();
+    r.m_FixedSST = fixed;
     const uint64_t search = ++m_nSearch;
     const bool started = m_S.engine.Start(r, [this, search](SearchOutcome outcome) {
         if (search != m_nSearch) return;
@@ -209,9 +214,30 @@ void CKifAnalysis::OnPositionDone() {
     const CSST recorded = m_Doc.Record().m_Moves[ply];
     auto board = std::make_unique<CBoard>(m_Doc.Board());
     const int stage = static_cast<int>(CalcProgress(*board));  // the stage code widens the margins
-    const CSearchResult r = m_S.engine.Result();
+    CSearchResult r = m_S.engine.Result();
+    SearchOutcome outcome = m_eOutcome;
+    if (m_bScoringReply) {
+        // The reply's best is what the recorded move is worth.
+        m_bScoringReply = false;
+        const CSearchResult reply = r;
+        r = m_PositionResult;
+        outcome = m_ePositionOutcome;
+        r.m_bHaveFixedScore = true;
+        r.m_nFixedScore = reply.m_nScore;
+        r.m_FixedLine.assign(1, recorded);
+        for (const CSST& m : reply.m_BestLine)
+            if (m.IsOrdinary()) r.m_FixedLine.push_back(m);
+    } else if (outcome == SearchOutcome::kMove && !r.m_bHaveFixedScore && !r.m_bBookMove && !r.m_bOnlyMove &&
+               !r.m_BestSST.SameMove(recorded)) {
+        Output("棋譜解析手は探索されなかったので、その応手の局面を探索する\r\n");
+        m_PositionResult = r;
+        m_ePositionOutcome = outcome;
+        m_bScoringReply = true;
+        StartSearch(ply + 1, CSST::Invalid());
+        return;
+    }
     const CAnalysisNote note =
-        AnalysisNote(m_eOutcome, r, recorded, board->m_nSide, stage, CountLegalMoves(*board));
+        AnalysisNote(outcome, r, recorded, board->m_nSide, stage, CountLegalMoves(*board));
 
     const int next = ply + 1;
     if (note.m_bRowChanged) m_View.SetRowNote(next, note.m_RowEval, note.m_RowMarks);

@@ -69,6 +69,9 @@ private:
     void Begin(bool fromCurrent);
     bool RecordedMoveAt(int ply, CSST& move) const;
     void AnalysePosition();
+    // Searches the current position after `plies` moves of the record; `fixed` is the recorded move
+    // to score, or invalid.
+    void StartSearch(int plies, const CSST& fixed);
     void OnPositionDone();
     void Complete();
     // A navigation step of the analysis itself, which must not end it.
@@ -81,6 +84,11 @@ private:
     uint64_t m_nGeneration = 0;  // events posted before the analysis ended are late
     uint64_t m_nSearch = 0;      // so are results of an earlier search
     SearchOutcome m_eOutcome = SearchOutcome::kMove;
+    // A recorded move the root search left out (a bishop that does not promote, say) is scored by a
+    // search of the reply's position; the position's own result waits here meanwhile.
+    bool m_bScoringReply = false;
+    CSearchResult m_PositionResult;
+    SearchOutcome m_ePositionOutcome = SearchOutcome::kMove;
 };
 
 }  // namespace marovan

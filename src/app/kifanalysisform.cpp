@@ -53,6 +53,8 @@ void CKifAnalysisForm::Start() {
     }
     m_nWholeStartMs = m_nPositionStartMs = m_NowMs();
     m_Scheduler.start(kTimer, 500, true, [this] { OnTimer(); });
+    // No search may read the tables while they are emptied.
+    m_Engine.Stop();
     m_Engine.ClearTables();
     Changed();
     if (m_Post) m_Post(AnalysisEvent::Start, m_bFromCurrent ? 1 : 0);

@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path EnvFolder(const char* name, const char* fallbackUnderHome) {
-    const char* value = std::getenv(name);
-    // XDG folders given as relative paths are ignored, as the desktop does.
-    if (value != nullptr && *value == '/') return value;
-    const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr ? home : "") / fallbackUnderHome;
-}
-
 // Replaces the file through a temporary one, so that a failed write leaves the old file whole.
 bool WriteWhole(const fs::path& path, const std::string& text, std::string& error) {
     std::error_code ec;
@@ -72,10 +64,6 @@ std::string DesktopStringValue(const std::string& text) {
 bool IsSectionHeader(const std::string& line) { return !line.empty() && line.front() == '['; }
 
 }  // namespace
-
-CXdgFolders CXdgFolders::FromEnvironment() {
-    return {EnvFolder("XDG_DATA_HOME", ".local/share"), EnvFolder("XDG_CONFIG_HOME", ".config")};
-}
 
 std::string DesktopExecArgument(const std::string& argument) {
     std::string quoted = "\"";

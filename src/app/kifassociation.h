@@ -7,19 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/userfolders.h"
+
 namespace marovan {
 
 inline constexpr const char* kKifMimeType = "application/x-kif";
 inline constexpr const char* kDesktopEntryName = "marovan.desktop";
 inline constexpr const char* kAssociationDone = "KIF拡張子の関連付けが正常に終了しました。";
 inline constexpr const char* kAssociationFailed = "KIF拡張子の関連付けに失敗しました。";
-
-// $XDG_DATA_HOME and $XDG_CONFIG_HOME, or their defaults under $HOME.
-struct CXdgFolders {
-    std::filesystem::path m_DataHome;
-    std::filesystem::path m_ConfigHome;
-    static CXdgFolders FromEnvironment();
-};
 
 // One argument of an Exec line: quoted, with the characters the quoting reserves escaped and "%"
 // doubled, then escaped as a string value of a desktop entry.

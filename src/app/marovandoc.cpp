@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/usiposition.h"
 #include "board/handicap.h"
 #include "board/positiontext.h"
 #include "board/progress.h"
+#include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "platform/text.h"
@@ -71,6 +73,7 @@ void CMarovanDoc::ResetForNewRecord(bool keepMoves) {
         return;
     }
     m_pRec->ClearMoves();
+    m_bModified = false;
     m_nCurrentPly = m_nLastPly = 0;
     m_nClock[0] = m_nClock[1] = 0;
 }
@@ -116,6 +119,29 @@ bool CMarovanDoc::InitDiagram(std::string_view text) {
     return true;
 }
 
+bool CMarovanDoc::InitUsiPosition(std::string_view text) {
+    const auto pos = ReadUsiPosition(text);
+    if (!pos) return false;
+    if (static_cast<int>(pos->m_Moves.size()) >= kRecordCapacity) {
+        OutputError(Format("%d手までしか対応していません。\r\n", kRecordCapacity));
+        return false;
+    }
+    if (pos->m_pStart->m_bHirateStart != 0 && pos->m_pStart->m_nTesuu == 0) {
+        Init(0);
+    } else {
+        StartFromPosition(*pos->m_pStart);
+    }
+    for (const std::string& usi : pos->m_Moves) {
+        CSST m;
+        ReadUsiMove(*m_pBoard, usi, m);
+        m_pBoard->Move(m);
+        m_pBoard->CommitMoves();
+        AddMove(m, "", 0, 0);
+    }
+    m_bModified = false;  // read, like a pasted record: nothing of the user's to lose yet
+    return true;
+}
+
 bool CMarovanDoc::InitCSA(std::string_view text) {
     auto board = std::make_unique<CBoard>();
     if (!ReadCSABoard(*board, text)) {
@@ -138,6 +164,7 @@ bool CMarovanDoc::AddMove(const CSST& move, const std::string& comment, int eval
     m_pRec->m_nEvals[n] = eval;
     m_pRec->m_nTimes[n] = cumulativeSeconds;
     m_History[n] = m_pBoard->PositionRecord();
+    m_bModified = true;
     m_nCurrentPly = m_nLastPly = n;
     return true;
 }
@@ -291,6 +318,7 @@ void CMarovanDoc::Adopt(std::unique_ptr<CGameRecord> rec) {
     m_Cond.m_Name[0] = rec->m_SenteName;
     m_Cond.m_Name[1] = rec->m_GoteName;
     m_pRec = std::move(rec);
+    m_bModified = false;
     ResetGameFields();
     m_nCurrentPly = 0;
     m_nLastPly = MoveCount();

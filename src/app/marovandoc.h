@@ -55,9 +55,20 @@ public:
     // A handicap or problem game: the sides are called 下手 and 上手.
     bool HandicapRoles() const { return StartIdx() > 0 || StartIdx() == kStartOtherFewer; }
     const std::string& Comment(int ply) const { return m_pRec->m_Comments[ply]; }
-    void SetComment(int ply, std::string text) { m_pRec->m_Comments[ply] = std::move(text); }
+    void SetComment(int ply, std::string text) {
+        if (m_pRec->m_Comments[ply] == text) return;
+        m_pRec->m_Comments[ply] = std::move(text);
+        m_bModified = true;
+    }
     int Eval(int ply) const { return m_pRec->m_nEvals[ply]; }
-    void SetEval(int ply, int value) { m_pRec->m_nEvals[ply] = value; }
+    void SetEval(int ply, int value) {
+        if (m_pRec->m_nEvals[ply] == value) return;
+        m_pRec->m_nEvals[ply] = value;
+        m_bModified = true;
+    }
+    // The record has moves, comments or evaluations that were neither read nor saved.
+    bool Unsaved() const { return m_bModified && MoveCount() > 0; }
+    void MarkSaved() { m_bModified = false; }
     int CumulativeTime(int ply) const { return m_pRec->m_nTimes[ply]; }
     void SetCumulativeTime(int ply, int seconds) { m_pRec->m_nTimes[ply] = seconds; }
     // The positions of the record up to the current one, the start first (for the repetition rules).
@@ -69,6 +80,9 @@ public:
     // A record from a board diagram or CSA position lines; false (record unchanged) when it does not read.
     bool InitDiagram(std::string_view text);
     bool InitCSA(std::string_view text);
+    // A record from an SFEN or a USI position line with its moves, shown at its last move; false
+    // (record unchanged) when it does not read.
+    bool InitUsiPosition(std::string_view text);
 
     // Appends a move already made on the current board, with the mover's cumulative seconds.
     // False (nothing stored) when the record is full.
@@ -127,6 +141,7 @@ public:
     bool m_bOpponentMarkAny = false;  // the chosen waiting user left the side open ("*")
 
 private:
+    bool m_bModified = false;
     // Network state, game state, flip, prediction, winner and path of a new record.
     void ResetGameFields();
     void ResetForNewRecord(bool keepMoves);

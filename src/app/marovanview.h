@@ -96,6 +96,9 @@ public:
     bool AnswerNormalLv1();
     void ToggleFlip();
 
+    // Asks before an unsaved record is thrown away; true when it may go (or nothing is unsaved).
+    bool ConfirmDiscard();
+
     // --- record commands ---
     void OpenRecord();
     void SaveRecord();
@@ -180,8 +183,8 @@ public:
     std::vector<std::string> MoveListTexts() const;
     int SelectedRow() const { return m_nSelectedRow; }
     const std::string& CommentBox() const { return m_CommentBox; }
-    // The user edited the comment box.
-    void SetCommentBox(std::string text) { m_CommentBox = std::move(text); }
+    // The user edited the comment box (the comment of the shown ply).
+    void SetCommentBox(std::string text);
     // The game sets the comment box.
     void SetComment(std::string text);
     // The evaluation and marks of one row (the analysis).
@@ -196,6 +199,11 @@ private:
     // flow
     void StartSideToMove();
     void StopEngine();
+    // Stops the engine's search only (not the links); any answer ends with it.
+    void StopSearch();
+    void ShowAnswer(const CSearchResult& result, SearchOutcome outcome);
+    // The user's text of the comment box becomes the comment of the shown ply.
+    void StoreEditedComment();
     void EndAnalysisFirst();
     int TurnSeconds() const;
     void RestartTurnTimer();
@@ -237,21 +245,28 @@ private:
     void SelectRow(int row);
     void SetTitle(bool series = false);
     void AfterRecordLoaded(bool toLast);
+    // Shows a record just started from a position (a diagram, an SFEN) at its last move.
+    void ShowNewPosition();
 
     CMarovanDoc& m_Doc;
     CViewServices m_S;
     std::function<int64_t()> m_NowMs;
     std::function<void()> m_EndAnalysis;
+    // The players of the last game configured: what 新規対局 offers, whatever record was read since.
+    CGameConditions m_LastPlayers;
 
     int64_t m_nTurnStartMs = 0;
     CSST m_PredictSlot;
     int m_nPredictValue = 0;
     std::string m_PendingComment;
     std::string m_CommentBox;
+    bool m_bCommentEdited = false;  // the user typed in the box since the game last set it
     CCsaSession m_Csa;
     bool m_bUnconfirmedMove = false;  // our last move has not come back from the server yet
     uint64_t m_nSearchSerial = 0;     // a result of an older search is late
+    RequestKind m_eAnswerKind = RequestKind::kGame;
     bool m_bContinuousGames = false;
+    bool m_bGameStarted = false;  // a game was started since the program began
     int m_nTickCount = 0;
 
     std::unique_ptr<ILineLink> m_pSerial[2];

@@ -274,8 +274,15 @@ bool CMeasurement::MakeEvenBoard() {
 }
 
 void CMeasurement::MakeOpeningTable() {
+    // The evaluation reads the table: no search may run while it is rebuilt.
+    if (m_Engine.IsThinking()) {
+        m_Hooks.m_Message("コンピュータの思考中は序盤局面表を作成できません。停止してから実行してください。");
+        return;
+    }
     if (!m_Hooks.m_Question(kOpeningBuildQuestion)) return;
     m_Hooks.m_Message(m_Hooks.m_BuildOpeningTable());
+    // Evaluations cached with the old table are stale.
+    m_Engine.ClearTables();
 }
 
 void CMeasurement::MakeMateProblems() {

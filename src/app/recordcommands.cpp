@@ -3,8 +3,10 @@
 
 #include "app/gameui.h"
 #include "app/marovanview.h"
+#include "app/usiposition.h"
 #include "board/positiontext.h"
 #include "board/progress.h"
+#include "board/sfen.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 #include "records/csa.h"
@@ -38,7 +40,13 @@ void CMarovanView::AfterRecordLoaded(bool toLast) {
     m_S.ui.Redraw();
 }
 
+bool CMarovanView::ConfirmDiscard() {
+    if (!m_Doc.Unsaved()) return true;
+    return m_S.ui.AskYesNo("棋譜が保存されていません。破棄してもよろしいですか？");
+}
+
 void CMarovanView::OpenRecord() {
+    if (!ConfirmDiscard()) return;
     Navigate(kNavStop, true);
     const auto path = m_S.ui.AskOpenPath();
     if (!path) return;
@@ -54,7 +62,11 @@ void CMarovanView::SaveRecord() {
     const auto path = m_S.ui.AskSavePath(m_Doc.ProposedSaveName(std::time(nullptr)).string());
     if (!path) return;
     std::string error;
-    if (!m_Doc.SaveFile(*path, &error)) m_S.ui.ShowMessage(error);
+    if (m_Doc.SaveFile(*path, &error)) {
+        m_Doc.MarkSaved();
+    } else {
+        m_S.ui.ShowMessage(error);
+    }
 }
 
 void CMarovanView::Copy(CopyKind kind) {
@@ -64,7 +76,7 @@ void CMarovanView::Copy(CopyKind kind) {
             text = GetBoardDiagram(m_Doc.Board(), false);
             break;
         case CopyKind::Sfen:
-            text = GetSFEN(m_Doc.Board());
+            text = GetStandardSFEN(m_Doc.Board());
             break;
         case CopyKind::Kif:
             text = m_Doc.RecordText(RecordKind::Kif);
@@ -83,6 +95,7 @@ void CMarovanView::Copy(CopyKind kind) {
 }
 
 void CMarovanView::Paste() {
+    if (!ConfirmDiscard()) return;
     Navigate(kNavStop, true);
     const auto clip = m_S.ui.ReadClipboard();
     if (!clip) {
@@ -103,8 +116,10 @@ void CMarovanView::Paste() {
                                   {&RecogniseKi2, RecordKind::Ki2, " (KI2形式)\r\n"},
                                   {&RecogniseCsa, RecordKind::Csa, " (CSA形式)\r\n"},
                                   {&RecogniseWebRecord, RecordKind::Web, " (Yahoo形式)\r\n"}};
+    // An SFEN or a USI position line is a position, whatever a record reader might make of it.
+    const bool usi = RecogniseUsiPosition(text);
     for (const Kind& k : kKinds) {
-        if (!k.recognise(text)) continue;
+        if (usi || !k.recognise(text)) continue;
         Output(std::string("棋譜の取り込みを開始します") + k.name);
         if (!m_Doc.Load(text, k.kind)) {
             m_S.ui.ShowMessage("棋譜の取り込みに失敗しました\r\n\r\n" + FirstLines(text, 10));
@@ -114,14 +129,15 @@ void CMarovanView::Paste() {
         Output("棋譜の取り込み成功\r\n");
         return;
     }
-    // A diagram: Black is the human and White the engine, unless the diagram does not read.
+    // A position: Black is the human and White the engine, unless the diagram does not read.
     CGameConditions before = m_Doc.m_Cond;
     m_Doc.m_Cond.m_nPlayer[0] = PlayerKind::Human;
     m_Doc.m_Cond.m_nPlayer[1] = PlayerKind::Engine;
     m_Doc.m_Cond.m_Name[0].clear();
     m_Doc.m_Cond.m_Name[1].clear();
-    Output("盤面の取り込みを開始します\r\n");
-    if (StartRecordFrom(text)) {
+    Output(usi ? "盤面の取り込みを開始します (SFEN)\r\n" : "盤面の取り込みを開始します\r\n");
+    if (usi ? m_Doc.InitUsiPosition(text) : m_Doc.InitDiagram(text)) {
+        ShowNewPosition();
         Output("盤面の取り込み成功\r\n");
         return;
     }
@@ -133,6 +149,11 @@ void CMarovanView::Paste() {
 
 bool CMarovanView::StartRecordFrom(const std::string& diagram) {
     if (!m_Doc.InitDiagram(diagram)) return false;
+    ShowNewPosition();
+    return true;
+}
+
+void CMarovanView::ShowNewPosition() {
     m_Doc.GoToPly(m_Doc.LastPly());
     RebuildMoveList();
     m_S.ui.GraphChanged();
@@ -141,13 +162,13 @@ bool CMarovanView::StartRecordFrom(const std::string& diagram) {
     CalcProgress(m_Doc.Board(), true);
     UpdateStatusLine();
     m_S.ui.Redraw();
-    return true;
 }
 
 void CMarovanView::DropFiles(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     if (paths.size() > 1) Output("複数のファイルには対応しません。\r\n");
     Output(Format("ファイルDROP [%s]\r\n", paths[0].c_str()));
+    if (!ConfirmDiscard()) return;
     Navigate(kNavStop, true);
     if (!m_Doc.ReadFile(paths[0])) {
         Output("読み込みに失敗しました。\r\n");

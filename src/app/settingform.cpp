@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/settings.h"
+#include "platform/infowindow.h"
 #include "platform/output.h"
 #include "platform/strformat.h"
 
@@ -83,6 +84,7 @@ CSettingForm::CSettingForm(const CSettings& settings, const fs::path& dataDir, i
       m_strThreads(std::to_string(settings.m_nThreadNum)),
       m_strAnswerTime(std::to_string(settings.m_nAnalysisTime)),
       m_nVolume(std::clamp(settings.m_nKomaotoVolume, 0, 3)),
+      m_nOutputLevel(std::clamp(settings.m_nOutputLevel, 0, 9)),
       m_nInstalledMB(installedMB),
       m_nProcessors(processors),
       m_PieceImages(ListPieceImages(dataDir, settings.m_strKomaImgFile)) {
@@ -119,6 +121,8 @@ bool CSettingForm::Apply(CSettings& settings) const {
     settings.m_nKomaotoVolume = std::clamp(m_nVolume, 0, 3);
     settings.m_strKomaImgFile = m_PieceImages[m_nPieceImage];
     settings.m_nAnalysisTime = *ParseInt(m_strAnswerTime);
+    settings.m_nOutputLevel = std::clamp(m_nOutputLevel, 0, 9);
+    TheInfoWindow().SetOutputLevel(settings.m_nOutputLevel);
     settings.WriteSettingDialog();
     return true;
 }

@@ -12,6 +12,9 @@ class CSettings;
 
 inline constexpr const char* kKomaotoVolumeNames[4] = {"なし", "小", "中", "大"};
 inline constexpr int kMaxPieceImages = 32;
+// The output window's levels 0..9, as the settings dialog names them.
+inline constexpr const char* kOutputLevelNames[10] = {
+    "0 表示しない", "1 回答とエラー", "2", "3", "4", "5 探索の開始と終了", "6", "7", "8", "9 すべて"};
 
 // The names (without folder and ".png") of the files matching "Koma*.png" in dataDir, in any case as
 // Windows matched them, sorted, at most 32; the current name is listed too, so that OK keeps it. Logs
@@ -20,7 +23,7 @@ std::vector<std::string> ListPieceImages(const std::filesystem::path& dataDir, c
 
 class CSettingForm {
 public:
-    enum class Field { kMemory, kThreads, kVolume, kPieceImage, kAnswerTime };
+    enum class Field { kMemory, kThreads, kVolume, kPieceImage, kAnswerTime, kOutputLevel };
     struct CRefusal {
         Field m_Field;          // gets the focus
         std::string m_strText;  // the message box
@@ -36,6 +39,7 @@ public:
     std::string m_strAnswerTime;
     int m_nVolume = 2;
     int m_nPieceImage = -1;  // index into PieceImages(), -1 none
+    int m_nOutputLevel = 1;  // takes effect at once
 
     const std::vector<std::string>& PieceImages() const { return m_PieceImages; }
 

@@ -92,10 +92,11 @@ void CSettings::Load() {
     m_bEvalGraphDisp = ReadYesNo(ini, kSetting, "EVAL_GRAPH_DISP", true);
     m_nEvalGraphPosX = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_X", 0);
     m_nEvalGraphPosY = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_Y", 0);
-    m_nEvalGraphPosW = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_W", 300);
-    if (m_nEvalGraphPosW < 1) m_nEvalGraphPosW = 300;
-    m_nEvalGraphPosH = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_H", 100);
-    if (m_nEvalGraphPosH < 1) m_nEvalGraphPosH = 100;
+    // Large enough for the score axis and a readable line.
+    m_nEvalGraphPosW = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_W", kEvalGraphWidth);
+    if (m_nEvalGraphPosW < 1) m_nEvalGraphPosW = kEvalGraphWidth;
+    m_nEvalGraphPosH = ReadInt(ini, kSetting, "EVAL_GRAPH_POS_H", kEvalGraphHeight);
+    if (m_nEvalGraphPosH < 1) m_nEvalGraphPosH = kEvalGraphHeight;
     m_nKomaotoVolume = InRangeOr(ReadInt(ini, kSetting, "KOMAOTO_VOLUME", 2), 0, 3, 2);
     m_strKomaImgFile = ReadText(ini, kSetting, "KOMA_IMG_FILE", "駒_１文字", kLongText);
     // A bare file name: the image is looked up in the Data folder and nowhere else.
@@ -104,7 +105,8 @@ void CSettings::Load() {
     }
     m_bDebug = ReadYesNo(ini, kSetting, "DEBUG", false);
     {
-        std::string level = ReadText(ini, kSetting, "OUTPUT_LEVEL", "0", kIntBuffer);
+        // Without the key the answers and the errors show (level 1); a written 0 still hides all.
+        std::string level = ReadText(ini, kSetting, "OUTPUT_LEVEL", "1", kIntBuffer);
         m_nOutputLevel = (!level.empty() && level[0] >= '0' && level[0] <= '9') ? level[0] - '0' : 0;
     }
     m_bOutputFile = ReadYesNo(ini, kSetting, "OUTPUT_FILE", false);
@@ -304,6 +306,7 @@ bool CSettings::WriteSettingDialog() {
     WriteInt(ini, kSetting, "KOMAOTO_VOLUME", m_nKomaotoVolume);
     ini.SetString(kSetting, "KOMA_IMG_FILE", m_strKomaImgFile);
     WriteInt(ini, kAnalysis, "TIME", m_nAnalysisTime);
+    WriteInt(ini, kSetting, "OUTPUT_LEVEL", m_nOutputLevel);
     return Commit(ini);
 }
 

@@ -16,6 +16,8 @@ class CIniFile;
 class CSettings {
 public:
     static constexpr const char* kFileName = "Marovan.ini";
+    static constexpr int kEvalGraphWidth = 360;
+    static constexpr int kEvalGraphHeight = 240;
     // Default login password: a placeholder for servers that accept any password.
     static constexpr const char* kDefaultPassword = "shougi";
     // Name under which a remembered password is kept in the secret store.
@@ -53,7 +55,7 @@ public:
     int m_nKomaotoVolume = 2;  // 0 none, 1 soft, 2 medium, 3 loud
     std::string m_strKomaImgFile = "駒_１文字";
     bool m_bDebug = false;
-    int m_nOutputLevel = 0;  // 0..9
+    int m_nOutputLevel = 1;  // 0..9
     bool m_bOutputFile = false;
     int m_nHashSize = 40;  // MB; 0 = from the installed memory
     int m_nBookSize = 4;   // MB

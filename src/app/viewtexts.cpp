@@ -58,7 +58,8 @@ std::array<std::string, 6> CMarovanView::PanelLines() const {
     }
     lines[4] = Format("第%d手", m_Doc.CurrentPly() + 1) + " " + Role(b.m_nSide) + "番" +
                (b.InCheck() ? " [王手]" : "");
-    lines[5] = kStateText[state & 7];
+    // Before the first game of the session nothing has ended.
+    lines[5] = State() == GameState::NoGame && !m_bGameStarted ? "<対局なし>" : kStateText[state & 7];
     return lines;
 }
 
@@ -135,7 +136,24 @@ void CMarovanView::SetRowNote(int ply, std::string eval, std::string marks) {
 
 void CMarovanView::SetComment(std::string text) {
     m_CommentBox = std::move(text);
+    m_bCommentEdited = false;
     m_S.ui.CommentBoxChanged();
+}
+
+void CMarovanView::SetCommentBox(std::string text) {
+    // The edit control hands back "\n" where the game wrote "\r\n": that is no edit.
+    std::string shown = m_CommentBox;
+    std::erase(shown, '\r');
+    std::string typed = text;
+    std::erase(typed, '\r');
+    if (typed == shown) return;
+    m_CommentBox = std::move(text);
+    m_bCommentEdited = true;
+}
+
+void CMarovanView::StoreEditedComment() {
+    if (m_bCommentEdited) m_Doc.SetComment(m_Doc.CurrentPly(), m_CommentBox);
+    m_bCommentEdited = false;
 }
 
 std::string CMarovanView::SeriesTitle() const {

@@ -1,6 +1,7 @@
 #include "gui/boardrenderer.h"
 
 #include <QPolygon>
+#include <cmath>
 
 #include "gui/fonts.h"
 #include "gui/piecesprites.h"
@@ -97,10 +98,15 @@ QImage CBoardRenderer::ComposeHand(const CBoardViewState& state, bool bottomArea
     return image;
 }
 
-void CBoardRenderer::PaintWindow(QImage& window, const CBoardViewState& state,
-                                 const CBoardLayout& layout) const {
+void CBoardRenderer::PaintWindow(QImage& window, const CBoardViewState& state, const CBoardLayout& layout,
+                                 double scale) const {
     QPainter p(&window);
-    p.fillRect(window.rect(), QColor(viewcolour::kBackground));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    const QSizeF logical = window.deviceIndependentSize() / scale;
+    const int width = static_cast<int>(std::lround(logical.width()));
+    p.fillRect(QRectF(QPointF(0, 0), logical), QColor(viewcolour::kBackground));
     p.drawImage(layout::kBoard.left, layout::kBoard.top, ComposeBoard(state));
     for (const bool bottom : {true, false}) {
         const CLayoutRect& area = bottom ? layout::kHandBottom : layout::kHandTop;
@@ -123,7 +129,7 @@ void CBoardRenderer::PaintWindow(QImage& window, const CBoardViewState& state,
     }
     PaintLabels(p, state, layout);
     if (state.HasPick()) PaintPick(p, state);
-    PaintPanel(p, state, layout, window.width());
+    PaintPanel(p, state, layout, width);
 }
 
 void CBoardRenderer::PaintLabels(QPainter& p, const CBoardViewState& state,

@@ -31,8 +31,10 @@ public:
     // top; the top-left one the other hand upside down, kind 1 at the bottom. A picked hand piece is
     // left out.
     QImage ComposeHand(const CBoardViewState& state, bool bottomArea) const;
-    // The whole client area but the child windows: the full repaint.
-    void PaintWindow(QImage& window, const CBoardViewState& state, const CBoardLayout& layout) const;
+    // The whole client area but the child windows: the full repaint, everything drawn `scale` times
+    // its layout size (the image's own device pixel ratio comes on top).
+    void PaintWindow(QImage& window, const CBoardViewState& state, const CBoardLayout& layout,
+                     double scale = 1.0) const;
     // The panel alone (the 500 ms refresh).
     void PaintPanel(QPainter& p, const CBoardViewState& state, const CBoardLayout& layout,
                     int clientWidth) const;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "gui/fonts.h"
 #include "platform/output.h"
@@ -51,10 +52,25 @@ void CBoardView::SetPanel(const std::string (&lines)[6]) {
     for (int i = 0; i < 6; ++i) m_State.m_strPanel[i] = lines[i];
     if (m_Window.isNull()) return;
     QPainter p(&m_Window);
-    m_Renderer.PaintPanel(p, m_State, m_Layout, width());
-    const CLayoutRect panel = m_Layout.Panel(width());
-    update(panel.left, panel.top, panel.width, panel.height);
+    p.scale(m_dScale, m_dScale);
+    m_Renderer.PaintPanel(p, m_State, m_Layout, LayoutWidth());
+    const CLayoutRect panel = m_Layout.Panel(LayoutWidth());
+    update(ToWindow(QRect(panel.left, panel.top, panel.width, panel.height)));
 }
+
+QPoint CBoardView::ToLayout(QPointF at) const {
+    // The centre of the pixel decides.
+    return QPoint(static_cast<int>(std::floor((at.x() + 0.5) / m_dScale)),
+                  static_cast<int>(std::floor((at.y() + 0.5) / m_dScale)));
+}
+
+QRect CBoardView::ToWindow(const QRect& r) const {
+    return QRectF(r.x() * m_dScale, r.y() * m_dScale, r.width() * m_dScale, r.height() * m_dScale)
+        .toAlignedRect();
+}
+
+int CBoardView::LayoutWidth() const { return static_cast<int>(std::lround(width() / m_dScale)); }
+int CBoardView::LayoutHeight() const { return static_cast<int>(std::lround(height() / m_dScale)); }
 
 void CBoardView::SetMoveRows(const std::vector<std::string>& rows) {
     m_bSelectingRow = true;
@@ -90,24 +106,40 @@ void CBoardView::SetCommentText(const std::string& text) {
 
 void CBoardView::Redraw() {
     Output("OnDraw()\r\n", colour::kTeal, 9);
+    // A piece being dragged stays under the cursor through the redraw (the 500 ms tick redraws).
+    const bool dragging = m_bDragging && m_State.HasPick();
     m_bDragging = false;
-    if (m_Window.size() != size()) m_Window = QImage(size(), QImage::Format_RGB32);
-    m_Renderer.PaintWindow(m_Window, m_State, m_Layout);
+    // Drawn at the screen's own resolution, so that a high-DPI screen shows it sharp.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio)));
+    if (m_Window.size() != pixels || m_Window.devicePixelRatio() != ratio) {
+        m_Window = QImage(pixels, QImage::Format_RGB32);
+        m_Window.setDevicePixelRatio(ratio);
+    }
+    m_Renderer.PaintWindow(m_Window, m_State, m_Layout, m_dScale);
+    if (dragging) DragTo(m_DragCorner);
     Output("Flip()\r\n", colour::kTeal, 9);
     update();
 }
 
 void CBoardView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    for (const QRect& r : event->region()) p.drawImage(r.topLeft(), m_Window, r);
+    const qreal ratio = m_Window.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        p.drawImage(QRectF(r), m_Window,
+                    QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    }
 }
 
 void CBoardView::resizeEvent(QResizeEvent*) {
-    const CLayoutRect list = m_Layout.MoveList(width());
-    const CLayoutRect comment = m_Layout.Comment(width(), height());
-    m_pMoveList->setGeometry(list.left, list.top, std::max(list.width, 0), std::max(list.height, 0));
-    m_pComment->setGeometry(comment.left, comment.top, std::max(comment.width, 0),
-                            std::max(comment.height, 0));
+    m_dScale = ViewScale(width(), height());
+    const CLayoutRect list = m_Layout.MoveList(LayoutWidth());
+    const CLayoutRect comment = m_Layout.Comment(LayoutWidth(), LayoutHeight());
+    m_pMoveList->setGeometry(
+        ToWindow(QRect(list.left, list.top, std::max(list.width, 0), std::max(list.height, 0))));
+    m_pComment->setGeometry(
+        ToWindow(QRect(comment.left, comment.top, std::max(comment.width, 0), std::max(comment.height, 0))));
     Redraw();
 }
 
@@ -123,18 +155,18 @@ void CBoardView::showEvent(QShowEvent*) {
 }
 
 void CBoardView::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToLayout(event->position());
     if (event->button() == Qt::LeftButton && m_pInput) m_pInput->LeftButtonDown(at.x(), at.y());
 }
 
 void CBoardView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToLayout(event->position());
     if (m_pInput) m_pInput->MouseMove(at.x(), at.y());  // may pick a piece up
     if (m_State.HasPick()) DragTo(at - QPoint(m_State.m_nGrabX, m_State.m_nGrabY));
 }
 
 void CBoardView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToLayout(event->position());
     if (event->button() == Qt::LeftButton) {
         EndDrag();
         if (m_pInput) m_pInput->LeftButtonUp(at.x(), at.y());
@@ -155,19 +187,26 @@ void CBoardView::DragTo(QPoint corner) {
     if (sprite.isNull() || m_Window.isNull()) return;
     EndDrag();
     m_DragCorner = corner;
-    m_DragSaved = m_Window.copy(QRect(corner, QSize(kDragWidth, kDragHeight)));
+    const QRect area = ToWindow(QRect(corner, QSize(kDragWidth, kDragHeight)));
+    const qreal ratio = m_Window.devicePixelRatio();
+    m_DragSaved =
+        m_Window.copy(QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+                          .toAlignedRect());
     m_bDragging = true;
     QPainter p(&m_Window);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(m_dScale, m_dScale);
     p.drawImage(corner, sprite);
-    update(QRect(corner, QSize(kDragWidth, kDragHeight)));
+    update(area);
 }
 
 void CBoardView::EndDrag() {
     if (!m_bDragging) return;
     m_bDragging = false;
+    const QRect area = ToWindow(QRect(m_DragCorner, QSize(kDragWidth, kDragHeight)));
     QPainter p(&m_Window);
-    p.drawImage(m_DragCorner, m_DragSaved);
-    update(QRect(m_DragCorner, QSize(kDragWidth, kDragHeight)));
+    p.drawImage(area.topLeft(), m_DragSaved);
+    update(area);
 }
 
 }  // namespace marovan

@@ -45,6 +45,8 @@ public:
 
     // The window as last drawn, without the child windows.
     const QImage& Picture() const { return m_Window; }
+    // Layout units to window points: everything is drawn at this scale (ViewScale of the size).
+    double Scale() const { return m_dScale; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,14 +59,21 @@ protected:
 
 private:
     void Redraw();
-    void DragTo(QPoint cursor);
+    void DragTo(QPoint corner);
     void EndDrag();
+    // A window point in layout units, and a rectangle in layout units on the window.
+    QPoint ToLayout(QPointF at) const;
+    QRect ToWindow(const QRect& layoutRect) const;
+    // The client size in layout units.
+    int LayoutWidth() const;
+    int LayoutHeight() const;
 
     CBoardLayout m_Layout;
     CBoardRenderer m_Renderer;
     CBoardViewState m_State;
     IBoardViewInput* m_pInput = nullptr;
     QImage m_Window;
+    double m_dScale = 1.0;
     QListWidget* m_pMoveList;
     QPlainTextEdit* m_pComment;
     bool m_bShown = false;

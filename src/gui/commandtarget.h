@@ -12,6 +12,8 @@ public:
     virtual bool IsCommandEnabled(int id) = 0;
     virtual bool IsCommandChecked(int id) = 0;  // 32790 while the board is flipped
     virtual void OnDropFiles(const std::vector<std::string>& paths) = 0;
+    // The window is about to close: false keeps it open (the user kept unsaved work).
+    virtual bool MayClose() { return true; }
 };
 
 }  // namespace marovan

@@ -1,6 +1,7 @@
 #include "gui/evalgraph.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -14,6 +15,8 @@ const QColor kGraphBackground(240, 240, 255);
 const QColor kGridColour(140, 140, 255);
 const QColor kOddMove(40, 40, 160);
 const QColor kEvenMove(160, 40, 40);
+const QColor kLineColour(90, 90, 90);
+const QColor kCurrentPly(230, 60, 30);
 
 }  // namespace
 
@@ -44,6 +47,23 @@ void CDlgEvalGraph::AddValue(int move, int value) {
     // Qt repaints the whole client area either way; a changed scale just moves every dot.
     m_nScale = ScaleFor(Count());
     if (value != 0 || m_nScale != ScaleFor(Count() - 1)) update();
+}
+
+void CDlgEvalGraph::SetCurrentPly(int ply) {
+    if (ply == m_nCurrentPly) return;
+    m_nCurrentPly = ply;
+    update();
+}
+
+int CDlgEvalGraph::PlyAt(int x, int scale, int w) {
+    if (w <= 32) return 0;
+    const int ply = ((x - 16) * scale + (w - 32) / 2) / (w - 32);
+    return std::clamp(ply, 0, scale);
+}
+
+void CDlgEvalGraph::mousePressEvent(QMouseEvent* event) {
+    const int ply = std::min(PlyAt(static_cast<int>(event->position().x()), m_nScale, width()), Count() - 1);
+    if (ply >= 0 && m_OnPly) m_OnPly(ply);
 }
 
 void CDlgEvalGraph::SetHandicap(bool handicap) {
@@ -86,6 +106,34 @@ void CDlgEvalGraph::paintEvent(QPaintEvent*) {
     label(20, Y(5000, h), m_bHandicap ? "下手有利" : "先手有利");
     label(20, Y(-5000, h) - 14, m_bHandicap ? "上手有利" : "後手有利");
     label(w - 36, h / 2 - 16, "手数");
+    // The score axis: the value of every other grid line, where the height leaves room.
+    const int step = h >= 200 ? 1000 : h >= 120 ? 2000 : 0;
+    if (step > 0) {
+        p.setPen(kGridColour.darker(150));
+        for (int v = -4000; v <= 4000; v += step) {
+            if (v == 0) continue;
+            p.drawText(QRect(w - 60, Y(v, h) - 8, 44, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(v));
+        }
+    }
+    if (m_nCurrentPly >= 0 && m_nCurrentPly <= m_nScale) {
+        p.setPen(QPen(kCurrentPly, 2));
+        const int x = X(m_nCurrentPly, m_nScale, w);
+        p.drawLine(x, 0, x, h);
+    }
+    // The line joins the plies that have a value.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kLineColour, 1.5));
+    int previous = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (m_values[i] == 0) continue;
+        if (previous >= 0) {
+            p.drawLine(X(previous, m_nScale, w), Y(m_values[previous], h), X(i, m_nScale, w),
+                       Y(m_values[i], h));
+        }
+        previous = i;
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < Count(); ++i) {
         if (m_values[i] == 0) continue;

@@ -1,5 +1,6 @@
 #pragma once
-// CDlgEvalGraph: the evaluation of every ply as dots over the move number, Black's advantage upwards.
+// CDlgEvalGraph: the evaluation of every ply as a line with dots over the move number, Black's
+// advantage upwards, the score axis labelled, the shown ply marked; a click chooses a ply.
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -21,6 +22,13 @@ public:
     // The value of move `move` (the count becomes move + 1).
     void AddValue(int move, int value);
     void SetHandicap(bool handicap);
+    // The ply the board shows, marked by a vertical line.
+    void SetCurrentPly(int ply);
+    int CurrentPly() const { return m_nCurrentPly; }
+    // Called with the ply nearest to a click.
+    void SetPlyHandler(std::function<void(int ply)> handler) { m_OnPly = std::move(handler); }
+    // The ply whose column is nearest to x in a client area w wide.
+    static int PlyAt(int x, int scale, int w);
     int Scale() const { return m_nScale; }
     int Count() const { return static_cast<int>(m_values.size()); }
     // Command 32831.
@@ -32,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -44,6 +53,8 @@ private:
     std::vector<int> m_values;
     int m_nScale = 150;
     bool m_bHandicap = false;
+    int m_nCurrentPly = -1;
+    std::function<void(int)> m_OnPly;
 };
 
 }  // namespace marovan

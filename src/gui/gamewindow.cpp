@@ -70,6 +70,9 @@ CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow&
       m_Sound(sound),
       m_Chat(chat),
       m_Tree(tree) {
+    m_Graph.SetPlyHandler([this](int ply) {
+        if (m_pLogic && !Busy() && ply <= m_pLogic->Doc().LastPly()) m_pLogic->Navigate(kNavRowBase + ply);
+    });
     m_Tree.SetPathHandler([this](const std::vector<std::string>& path) {
         if (!m_pLogic || Busy()) return;
         ShowTreePath(*m_pLogic, path);
@@ -78,6 +81,7 @@ CGameWindow::CGameWindow(CMainFrame& frame, CDlgEvalGraph& graph, COutputWindow&
 }
 
 CGameWindow::~CGameWindow() {
+    m_Graph.SetPlyHandler(nullptr);
     m_Tree.SetPathHandler(nullptr);
     m_pResearch.reset();
 }
@@ -106,7 +110,8 @@ void CGameWindow::ShowMessage(const std::string& text) {
 }
 
 bool CGameWindow::AskYesNo(const std::string& text) {
-    return QMessageBox::question(&m_Frame, m_Frame.windowTitle(), Q(text)) == QMessageBox::Yes;
+    // A short title: the long one of the main window is cut off above a one-line question.
+    return QMessageBox::question(&m_Frame, Q("Marovan"), Q(text)) == QMessageBox::Yes;
 }
 
 // A result waits in a window of its own: the program goes on (the next game of a series, the engine).
@@ -190,6 +195,7 @@ void CGameWindow::Redraw() {
     const auto panel = v.PanelLines();
     for (int i = 0; i < 6; ++i) state.m_strPanel[i] = panel[i];
     m_View.SetState(state);
+    m_Graph.SetCurrentPly(v.Doc().CurrentPly());
     m_Frame.SetStatusText(v.StatusLine());
     m_Frame.SetResultText(v.ResultPane());
     m_Frame.UpdateCommands();

@@ -64,6 +64,7 @@ public:
     bool IsCommandEnabled(int id) override;
     bool IsCommandChecked(int id) override;
     void OnDropFiles(const std::vector<std::string>& paths) override;
+    bool MayClose() override { return !m_pLogic || m_pLogic->ConfirmDiscard(); }
 
     // IBoardViewInput
     void LeftButtonDown(int x, int y) override;

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/boardlayout.h"
 #include "app/settings.h"
 #include "gui/aboutdlg.h"
 #include "gui/boardimages.h"
@@ -21,6 +23,7 @@
 #include "gui/outputwindow.h"
 #include "gui/settingdialog.h"
 #include "gui/toolbaricons.h"
+#include "gui/windowplacement.h"
 #include "platform/sysinfo.h"
 
 namespace marovan {
@@ -108,18 +111,18 @@ void CMainFrame::BuildToolbar(const std::filesystem::path& dataDir) {
     }
 }
 
-QSize CMainFrame::NominalSize() const {
-    return {(300 * logicalDpiX() + 48) / 96 + 732, (64 * logicalDpiY() + 48) / 96 + 716};
-}
+QSize CMainFrame::NominalSize() const { return m_Nominal; }
 
-// The nominal size within the screen, at POS_X, POS_Y.
+// The nominal size (the board at scale 1 with the menu, the toolbar and the status bar round it)
+// within the screen, title bar included, at POS_X, POS_Y; a smaller screen gets a smaller window,
+// whose board is drawn smaller.
 void CMainFrame::PlaceWindow() {
-    const QRect screen = ScreenArea();
-    const int width = std::min(NominalSize().width(), screen.width());
-    const int height = std::min(NominalSize().height(), screen.height());
-    resize(width, height);
-    move(std::clamp(m_Settings.m_nPosX, 0, std::max(screen.width() - width, 0)),
-         std::clamp(m_Settings.m_nPosY, 0, std::max(screen.height() - height, 0)));
+    resize(layout::kReferenceWidth, layout::kReferenceHeight * 2);
+    if (QLayout* bars = layout()) bars->activate();
+    m_Nominal = QSize(layout::kReferenceWidth, layout::kReferenceHeight) + (size() - m_pView->size());
+    const QRect frame = OnScreen(m_Nominal, QPoint(m_Settings.m_nPosX, m_Settings.m_nPosY), ScreenArea());
+    resize(frame.size());
+    move(frame.topLeft());
 }
 
 void CMainFrame::SetTarget(ICommandTarget* target) {
@@ -196,6 +199,10 @@ QAction* CMainFrame::Action(int id) const {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_pTarget && !m_pTarget->MayClose()) {
+        event->ignore();
+        return;
+    }
     m_Settings.m_nPosX = frameGeometry().x();
     m_Settings.m_nPosY = frameGeometry().y();
     m_Settings.WriteWindowPos();

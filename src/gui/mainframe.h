@@ -44,6 +44,7 @@ public:
     QLabel* StatusPane(int index) const { return index == 0 ? m_pStatus : m_pResult; }
     CBoardView* View() const { return m_pView; }
     // MulDiv(300, dpi_x, 96) + 732 by S(64) + 716.
+    // The window whose board is drawn at scale 1.
     QSize NominalSize() const;
 
 protected:
@@ -71,6 +72,7 @@ private:
     std::vector<QWidget*> m_SideWindows;
     QLabel* m_pStatus;
     QLabel* m_pResult;
+    QSize m_Nominal;
 };
 
 }  // namespace marovan

@@ -11,6 +11,7 @@
 #include "gui/boardview.h"
 #include "gui/messagebox.h"
 #include "gui/researchmenu.h"
+#include "gui/windowplacement.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
 #include "platform/strformat.h"
@@ -19,19 +20,19 @@
 
 namespace marovan {
 
-CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace)
+CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace, CUserFolders user)
     : m_Trace(std::move(trace)), m_DataDir(dataDir) {
-    m_pSettings = std::make_unique<CSettings>(dataDir, &m_Secrets);
+    if (user.m_Settings.empty()) user.m_Settings = dataDir;
+    if (user.m_Log.empty()) user.m_Log = dataDir;
+    m_pSettings = std::make_unique<CSettings>(user.m_Settings, &m_Secrets);
     Made("settings");
-    TheInfoWindow().Create(m_pSettings->m_nOutputLevel, m_pSettings->m_bOutputFile, dataDir);
+    TheInfoWindow().Create(m_pSettings->m_nOutputLevel, m_pSettings->m_bOutputFile, user.m_Log);
     m_pOutput = std::make_unique<COutputWindow>(TheInfoWindow());
     Made("output window");
     m_pTree = std::make_unique<DlgTreeView>();
     Made("tree window");
 
-    // The performance counter's low bits: a different engine noise every run.
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    const uint32_t seed = static_cast<uint32_t>(ticks);
+    const uint32_t seed = CSearch::ClockSeed();
 
     const std::filesystem::path program = ProgramFile();
     Output(StartBanner(kVersion, std::time(nullptr), program));
@@ -63,15 +64,14 @@ CMarovanApp::CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trac
     m_pDeviceLinks = std::make_unique<CDeviceLinks>(
         m_Queue, m_Links, &m_Library, [this](int port) { return m_pSettings->ComDevice(port); },
         [this](const std::string& text) { m_pWindow->ShowMessage(text); });
-    const CViewServices services{*m_pWindow,       m_Queue,           m_Scheduler,         *m_pEngine,
-                                 *m_pDeviceLinks,  m_pSettings.get(), SeriesRecordFolder()};
+    const CViewServices services{*m_pWindow,      m_Queue,           m_Scheduler,         *m_pEngine,
+                                 *m_pDeviceLinks, m_pSettings.get(), SeriesRecordFolder()};
     m_pLogic = std::make_unique<CMarovanView>(*m_pDoc, services);
-    m_pWindow->SetResearch(
-        std::make_unique<CResearchMenu>(*m_pLogic,
-                                        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books,
-                                                       dataDir, m_pParams.get(), m_pTree.get(),
-                                                       m_pThread.get(), m_pOpening.get()},
-                                        m_pFrame.get()));
+    m_pWindow->SetResearch(std::make_unique<CResearchMenu>(
+        *m_pLogic,
+        CResearchParts{*m_pDoc, services, m_pThread->Search().m_Books, dataDir, m_pParams.get(),
+                       m_pTree.get(), m_pThread.get(), m_pOpening.get(), m_pForms.get()},
+        m_pFrame.get()));
     m_pWindow->Attach(m_pLogic.get());
     Made("main window");
 }
@@ -163,9 +163,12 @@ void CMarovanApp::Show() {
         if (m_pGraph->frameGeometry().intersects(frame)) {
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect area = screen ? screen->availableGeometry() : frame;
-            const bool right = frame.right() + 1 + m_pGraph->width() <= area.right();
-            m_pGraph->move(right ? QPoint(frame.right() + 1, frame.top())
-                                 : QPoint(frame.left(), frame.bottom() + 1));
+            // Beside the board, narrowed to the room there; on a narrow screen over the panel's corner.
+            const int room = area.right() - frame.right();
+            if (room >= 240 && room < m_pGraph->width()) m_pGraph->resize(room, m_pGraph->height());
+            const QRect r = OnScreen(m_pGraph->size(), QPoint(frame.right() + 1, frame.top()), area);
+            m_pGraph->resize(r.size());
+            m_pGraph->move(r.topLeft());
         }
         m_pGraph->show();
     }

@@ -15,6 +15,7 @@
 #include "app/marovanview.h"
 #include "app/settings.h"
 #include "app/tcplinks.h"
+#include "app/userfolders.h"
 #include "eval/formlist.h"
 #include "eval/openingtable.h"
 #include "eval/param.h"
@@ -38,8 +39,10 @@ using AppPartTrace = std::function<void(const std::string& event)>;
 
 class CMarovanApp {
 public:
-    // Runs start-up: everything is made, the windows are still hidden.
-    explicit CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace = {});
+    // Runs start-up: everything is made, the windows are still hidden. Settings and log go to `user`'s
+    // folders; an empty one is the data folder.
+    explicit CMarovanApp(const std::filesystem::path& dataDir, AppPartTrace trace = {},
+                         CUserFolders user = {});
     // Shutdown: stops the engine and releases everything in the reverse order.
     ~CMarovanApp();
     CMarovanApp(const CMarovanApp&) = delete;

@@ -32,8 +32,8 @@ constexpr CMenuItem kControl[] = {
     {0, "", ""},
     {32776, "初めに戻る", "Shift+Left"},
     {32812, "十手戻る", "Ctrl+Left"},
-    {32778, "一手戻る", "Alt+Left"},
-    {32779, "一手進む", "Alt+Right"},
+    {32778, "一手戻る", "Alt+Left; Left"},
+    {32779, "一手進む", "Alt+Right; Right"},
     {32813, "十手進む", "Ctrl+Right"},
     {32780, "最後に進む", "Shift+Right"},
 };

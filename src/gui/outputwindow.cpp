@@ -10,6 +10,7 @@
 
 #include "gui/fonts.h"
 #include "gui/richtext.h"
+#include "gui/windowplacement.h"
 
 namespace marovan {
 
@@ -87,9 +88,11 @@ void COutputWindow::Toggle(const QRect& mainFrame, const QRect& screen) {
     }
     m_Channel.SetWritingEnabled(true);
     const int width = std::max(screen.width() - mainFrame.width() - 8, 200);
-    int x = mainFrame.right() + 1;
-    if (x + width > screen.right() + 1) x = screen.right() + 1 - width - 8;
-    setGeometry(x, screen.top(), width, screen.height() - mainFrame.top() - 8);
+    // The frame's position: the title bar stays on the screen.
+    const QRect r =
+        OnScreen(QSize(width, screen.height() - 8), QPoint(mainFrame.right() + 1, screen.top()), screen);
+    resize(r.size());
+    move(r.topLeft());
     show();
 }
 

@@ -11,6 +11,7 @@
 #include "app/gameui.h"
 #include "app/kifanalysis.h"
 #include "app/orderanalysis.h"
+#include "eval/openingtable.h"
 #include "eval/param.h"
 #include "gui/dlganalysis.h"
 #include "gui/dlgkifanalysis.h"
@@ -140,6 +141,8 @@ bool CResearchMenu::RunBook(int id) {
     }
 }
 
+CEngineEvalParts CResearchMenu::EvalParts() const { return {m_Parts.params, m_Parts.forms, m_Parts.opening}; }
+
 bool CResearchMenu::RunDebug(int id) {
     const CBoard& board = m_View.Board();
     const CShogiParamManager* params = m_Parts.params;
@@ -151,7 +154,7 @@ bool CResearchMenu::RunDebug(int id) {
             Write(BoardInfoText(board));
             return true;
         case kBoardValue:
-            if (params) Write(BoardValueText(board, *params));
+            if (params) Write(BoardValueText(board, EvalParts()));
             return true;
         case kBlackKiki:
         case kWhiteKiki:
@@ -163,7 +166,7 @@ bool CResearchMenu::RunDebug(int id) {
             return true;
         case kCandidates:
         case kCandidatesByScore:
-            Write(CandidateMovesText(board, params, id == kCandidatesByScore));
+            Write(CandidateMovesText(board, EvalParts(), id == kCandidatesByScore));
             return true;
         case kMovesByDepth:
             Write(MovesByDepthText(board));
@@ -263,7 +266,9 @@ bool CResearchMenu::RunTool(int id) {
             m_pGA->raise();
             return true;
         case kLearning:
-            if (!m_pLearn) m_pLearn = new CDlgLearn(m_Parts.dataDir, *m_Parts.params, services.queue, [] {}, m_pFrame);
+            if (!m_pLearn)
+                m_pLearn = new CDlgLearn(
+                    m_Parts.dataDir, *m_Parts.params, services.queue, [] {}, m_pFrame);
             m_pLearn->show();
             m_pLearn->raise();
             return true;

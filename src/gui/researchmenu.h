@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/bookcommands.h"
+#include "app/debugtexts.h"
 #include "app/marovanview.h"
 #include "platform/output.h"
 
@@ -35,6 +36,7 @@ struct CResearchParts {
     DlgTreeView* tree = nullptr;
     CSearchThread* thread = nullptr;   // the performance measurement's searches
     COpeningTable* opening = nullptr;  // rebuilt by the measurement dialog's button
+    const CFormList* forms = nullptr;
 };
 
 class CResearchMenu {
@@ -56,6 +58,8 @@ public:
     CDlgKifAnalysis* AnalysisDialog() const { return m_pAnalysisDialog; }
 
 private:
+    // The parts the engine evaluates with, for the dumps that show its evaluation.
+    CEngineEvalParts EvalParts() const;
     bool RunResearch(int id);
     bool RunBook(int id);
     bool RunDebug(int id);

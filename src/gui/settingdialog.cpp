@@ -34,6 +34,7 @@ DlgSetting::DlgSetting(CSettings& settings, const std::filesystem::path& dataDir
       m_pAnswerTime(new QLineEdit(QString::fromStdString(m_Form.m_strAnswerTime), this)),
       m_pVolume(new QComboBox(this)),
       m_pPieceImage(new QComboBox(this)),
+      m_pOutputLevel(new QComboBox(this)),
       m_pAssociate(new QPushButton(Q("関連付け"), this)) {
     setWindowTitle(Q("Marovan設定"));
     for (QLineEdit* edit : {m_pMemory, m_pThreads, m_pAnswerTime}) edit->setMaxLength(6);
@@ -41,6 +42,8 @@ DlgSetting::DlgSetting(CSettings& settings, const std::filesystem::path& dataDir
     m_pVolume->setCurrentIndex(m_Form.m_nVolume);
     for (const std::string& name : m_Form.PieceImages()) m_pPieceImage->addItem(QString::fromStdString(name));
     m_pPieceImage->setCurrentIndex(m_Form.m_nPieceImage);
+    for (const char* name : kOutputLevelNames) m_pOutputLevel->addItem(Q(name));
+    m_pOutputLevel->setCurrentIndex(m_Form.m_nOutputLevel);
 
     auto* form = new QFormLayout;
     form->addRow(Q("使用メモリー(※)："), m_pMemory);
@@ -48,6 +51,7 @@ DlgSetting::DlgSetting(CSettings& settings, const std::filesystem::path& dataDir
     form->addRow(Q("駒音 音量："), m_pVolume);
     form->addRow(Q("駒表示："), m_pPieceImage);
     form->addRow(Q("次の１手回答 制限時間(秒)："), m_pAnswerTime);
+    form->addRow(Q("出力ウィンドウの表示："), m_pOutputLevel);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->addButton(m_pAssociate, QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
@@ -79,6 +83,8 @@ QWidget* DlgSetting::FieldWidget(CSettingForm::Field field) const {
             return m_pPieceImage;
         case CSettingForm::Field::kAnswerTime:
             return m_pAnswerTime;
+        case CSettingForm::Field::kOutputLevel:
+            return m_pOutputLevel;
     }
     return m_pMemory;
 }
@@ -89,6 +95,7 @@ void DlgSetting::accept() {
     m_Form.m_strAnswerTime = m_pAnswerTime->text().toStdString();
     m_Form.m_nVolume = m_pVolume->currentIndex();
     m_Form.m_nPieceImage = m_pPieceImage->currentIndex();
+    m_Form.m_nOutputLevel = m_pOutputLevel->currentIndex();
     if (const auto refusal = m_Form.Check()) {
         m_ShowMessage(refusal->m_strText, true);
         QWidget* field = FieldWidget(refusal->m_Field);

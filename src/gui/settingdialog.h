@@ -51,6 +51,7 @@ private:
     QLineEdit* m_pAnswerTime;
     QComboBox* m_pVolume;
     QComboBox* m_pPieceImage;
+    QComboBox* m_pOutputLevel;
     QPushButton* m_pAssociate;
     MessageShower m_ShowMessage;
     Associator m_Associate;

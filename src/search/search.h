@@ -149,7 +149,10 @@ public:
     void PrepareSearch(bool fixedMove);
 
     CEvalContext EvalContext() {
-        return {m_pParam, m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr, m_nLevel, m_pOpening,
+        return {m_pParam,
+                m_Tables.m_EvalTPT.IsReady() ? &m_Tables.m_EvalTPT : nullptr,
+                m_nLevel,
+                m_pOpening,
                 {m_nCastleFactor[0], m_nCastleFactor[1]}};
     }
     int Evaluate(CBoard& board) {
@@ -161,6 +164,11 @@ public:
     int NextRandom();
     // Start-up seeds the generator so that the noise differs from run to run.
     void SeedRandom(uint32_t seed) { m_nRandomState.store(seed, std::memory_order_relaxed); }
+    uint32_t RandomState() const { return m_nRandomState.load(std::memory_order_relaxed); }
+    // The steady clock's low bits: a seed that differs from run to run.
+    static uint32_t ClockSeed() {
+        return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
 
     // --- shared tables and memories ---
     CSearchTables m_Tables;
@@ -186,7 +194,7 @@ public:
     uint32_t m_nTechniques = kDefaultTechniques;  // SearchTechnique flags
     bool Uses(SearchTechnique t) const { return (m_nTechniques & t) != 0; }
     const CForm* m_pForm[2] = {nullptr, nullptr};
-    int m_nCastleFactor[2] = {1, 1};  // each side's castle weight in the evaluation (CastleFactorFor)
+    int m_nCastleFactor[2] = {1, 1};        // each side's castle weight in the evaluation (CastleFactorFor)
     double m_dConsumedSeconds[2] = {0, 0};  // the engine's and the opponent's clocks
     CSST m_ExcludedSST;             // never chosen at the root (a repeated position with more in hand)
     CSST m_FixedSST;                // analysis: the root move searched first and reported (invalid = none)

@@ -51,6 +51,8 @@ bool CUsiEngine::Init(int hashMB, int threads) {
     config.m_nHashMB = hashMB;
     m_pThread = std::make_unique<CSearchThread>(m_pParam.get(), config, &m_Queue);
     m_pThread->SetForms(m_pForms.get());
+    // As the desktop program does: the engine's noise and book choices differ from run to run.
+    m_pThread->Search().SeedRandom(CSearch::ClockSeed());
     // The books that are there: Book00.dat for the even game, a handicap book where one was made.
     CBook* books = m_pThread->Search().m_Books;
     InitBooks(books, kDefaultBookMB);
@@ -132,6 +134,8 @@ void CUsiEngine::SetIterationHandler(std::function<void(const CUsiThinkResult&)>
 }
 
 bool CUsiEngine::Thinking() const { return m_pThread && m_pThread->IsThinking(); }
+
+uint32_t CUsiEngine::RandomState() const { return m_pThread ? m_pThread->Search().RandomState() : 0; }
 
 bool CUsiEngine::Live(CUsiLive& live) const {
     if (!m_pThread || !m_pThread->IsThinking()) return false;

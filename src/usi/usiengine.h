@@ -27,6 +27,8 @@ public:
     void SetIterationHandler(std::function<void(const CUsiThinkResult&)> handler) override;
     bool Thinking() const override;
     bool Live(CUsiLive& live) const override;
+    // The shared random generator's state (0 before Init).
+    uint32_t RandomState() const;
 
 private:
     void OnOutcome(SearchOutcome outcome);

@@ -214,6 +214,16 @@ TEST(CsaClient, ALoginAnswerForAnotherNameIsNoLogin) {
     EXPECT_EQ(h.links.m_Network->m_nClosed, 1);
 }
 
+TEST(CsaClient, ALoginWithNoServerSaysSoInTheStatusBar) {
+    GameHarness h;
+    h.doc.m_Cond = ServerClient();
+    h.links.m_bFailNetwork = true;
+    h.view->LoginOnly();
+    EXPECT_EQ(h.view->StatusLine().rfind("サーバ[" + h.doc.m_Cond.m_TcpClientIp + ":", 0), 0u)
+        << h.view->StatusLine();
+    EXPECT_EQ(h.doc.m_nNetworkState, csa::kIdle);
+}
+
 TEST(CsaClient, LoginOnlyReachesTheExtendedModeAndLogsOut) {
     GameHarness h;
     h.doc.m_Cond = ServerClient();

@@ -84,6 +84,39 @@ TEST(DocumentPaste, DiagramsGetTheirStartIndex) {
     }
 }
 
+// 局面SFENコピー writes standard SFEN, and the paste takes it back, as it takes USI position lines.
+TEST(DocumentPaste, SfenCopiesAreStandardAndPasteBack) {
+    GameHarness h;
+    h.view->Copy(CopyKind::Sfen);
+    EXPECT_EQ(*h.ui.m_Clipboard, kStartSFEN);
+    h.ui.m_Clipboard = "position startpos moves 7g7f 3c3d 8h2b+ 3a2b";
+    h.view->Paste();
+    ASSERT_TRUE(h.ui.m_Messages.empty());
+    EXPECT_EQ(h.doc.StartIdx(), 0);
+    EXPECT_EQ(h.doc.MoveCount(), 4);
+    EXPECT_EQ(h.doc.CurrentPly(), 4);
+    h.view->Copy(CopyKind::Sfen);
+    const std::string sfen = "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5";
+    EXPECT_EQ(*h.ui.m_Clipboard, sfen);
+
+    for (const std::string& text : {sfen, "sfen " + sfen + "\r\n", "position sfen " + sfen}) {
+        GameHarness other;
+        other.ui.m_Clipboard = text;
+        other.view->Paste();
+        EXPECT_TRUE(other.ui.m_Messages.empty()) << text;
+        EXPECT_EQ(other.doc.Board().m_nHash, h.doc.Board().m_nHash) << text;
+        EXPECT_EQ(other.doc.Board().m_nMochigomaPack, h.doc.Board().m_nMochigomaPack) << text;
+        other.view->Copy(CopyKind::Sfen);
+        EXPECT_EQ(*other.ui.m_Clipboard, sfen) << text;
+    }
+    // A move that is not legal there refuses the whole line.
+    GameHarness bad;
+    bad.ui.m_Clipboard = "position startpos moves 7g7f 7g7f";
+    bad.view->Paste();
+    ASSERT_EQ(bad.ui.m_Messages.size(), 1u);
+    EXPECT_EQ(bad.doc.MoveCount(), 0);
+}
+
 TEST(Document, CsaPositionsStartARecord) {
     auto lance = std::make_unique<CBoard>();
     SetHandicap(*lance, 1);

@@ -109,6 +109,7 @@ std::unique_ptr<ILineLink> CScriptedLinkProvider::OpenSerial(int port) {
 
 std::unique_ptr<ILineLink> CScriptedLinkProvider::OpenLibrary(const CBoard&) { return Open(m_Library); }
 std::unique_ptr<ILineLink> CScriptedLinkProvider::ConnectClient(const CGameConditions&) {
+    if (m_bFailNetwork) return nullptr;
     return Open(m_Network);
 }
 std::unique_ptr<ILineLink> CScriptedLinkProvider::Listen(int) { return Open(m_Network); }

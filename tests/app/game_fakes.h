@@ -70,9 +70,13 @@ public:
     bool Start(const CSearchRequest& request, std::function<void(SearchOutcome)> done) override;
     void Stop() override { m_bThinking = false; }
     bool IsThinking() const override { return m_bThinking; }
+    // Marks a search as running without a request (a pondering search).
+    void SetThinking() { m_bThinking = true; }
     CSearchResult Result() const override { return m_Result; }
     CSearchStatus Status() const override { return {}; }
-    void ClearTables() override {}
+    void ClearTables() override {
+        if (m_bThinking) ++m_nClearedWhileThinking;
+    }
     int ThreadCount() const override { return m_nThreads; }
     bool SearchNow(const CSearchRequest& request, int threads, CSearchResult& result) override;
     void SetInvestigation(const CBoard& board, int iteration) override {
@@ -85,6 +89,7 @@ public:
     bool m_bAnswerPonder = false;  // pondering searches are answered too
     std::vector<CSearchRequest> m_Requests;
     int m_nThreads = 1;
+    int m_nClearedWhileThinking = 0;  // tables emptied under a running search
     // Nodes per second of a benchmark search on so many threads.
     std::function<uint64_t(int threads)> m_Nps = [](int) { return uint64_t{0}; };
     std::vector<int> m_BenchThreads;  // the thread counts of the benchmark searches
@@ -132,6 +137,7 @@ public:
     std::shared_ptr<CScriptedPeer> m_Network = std::make_shared<CScriptedPeer>();
     bool m_bLibrary = false;
     bool m_bFailSerial = false;
+    bool m_bFailNetwork = false;  // no server answers
     std::shared_ptr<CScriptedPeer> Serial(int port);
 
 private:

@@ -248,6 +248,43 @@ TEST(KifAnalysis, StopFinishesTheDialog) {
     EXPECT_FALSE(h.scheduler.isRunning(CKifAnalysisForm::kTimer));
 }
 
+// The root search leaves out moves it never plays (a bishop that could promote and does not): such a
+// recorded move is worth the best reply to it, not the best move's score.
+TEST(KifAnalysis, ARecordedMoveTheSearchLeftOutIsScoredByTheReply) {
+    AnalysisHarness h;
+    h.ui.m_Clipboard = "V2.2\r\nPI\r\n+\r\n+7776FU\r\n-3334FU\r\n+8833KA\r\n-2233KA\r\n";
+    h.view->Paste();
+    ASSERT_EQ(h.doc.MoveCount(), 4);
+    h.engine.m_Script = [](const CSearchRequest& r) {
+        static const char* const kBest[4] = {"7g7f", "3c3d", "2g2f", "2b3c"};
+        static const int kScore[4] = {0, 0, 24, -2174};
+        const size_t n = r.m_Moves.size();
+        CSearchResult res = PlayUsi(r, kBest[n], kScore[n]);
+        // The recorded 8h3c is not among the searched root moves.
+        res.m_bHaveFixedScore = r.m_FixedSST.IsValid() && n != 2;
+        res.m_nFixedScore = res.m_nScore;
+        return res;
+    };
+    std::vector<CAnalysedMove> moves;
+    h.analysis.m_OnMove = [&moves](const CAnalysedMove& m) { moves.push_back(m); };
+    h.Run();
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_EQ(GetUsiMove(moves[2].m_Move), "8h3c");
+    EXPECT_TRUE(moves[2].m_bScored);
+    EXPECT_EQ(moves[2].m_nScore, -2174);
+    EXPECT_EQ(moves[2].m_Mark, "悪手");
+}
+
+TEST(KifAnalysisForm, TheTablesAreClearedOnlyAfterTheSearchStopped) {
+    CManualUiQueue queue;
+    CVirtualScheduler scheduler;
+    CScriptedEngine engine(queue);
+    CKifAnalysisForm form(scheduler, engine, nullptr, [] { return int64_t{0}; });
+    engine.SetThinking();
+    form.Start();
+    EXPECT_EQ(engine.m_nClearedWhileThinking, 0);
+}
+
 TEST(KifAnalysisForm, LevelsOneToThirty) {
     CManualUiQueue queue;
     CVirtualScheduler scheduler;

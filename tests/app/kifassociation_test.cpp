@@ -177,8 +177,8 @@ TEST_F(KifAssociationDesktopTest, AFailingStepStopsTheAssociationAndSaysWhich) {
     // A data folder that is a file cannot take the entry: nothing runs.
     test::WriteBytes(m_dir / "blocked", "x");
     ran.clear();
-    EXPECT_FALSE(
-        AssociateKif("/opt/marovan", "/opt/icon.png", {m_dir / "blocked", m_dir / "config"}, failing, error));
+    EXPECT_FALSE(AssociateKif("/opt/marovan", "/opt/icon.png",
+                              {m_dir / "blocked", m_dir / "config", m_dir / "state"}, failing, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
     EXPECT_TRUE(ran.empty());
 }

@@ -204,6 +204,17 @@ TEST_F(MeasurementTest, AResultFileThatCannotBeOpenedAsksWhetherToRetry) {
     EXPECT_FALSE(m_pForm->Running());
 }
 
+TEST_F(MeasurementTest, TheOpeningTableIsNotRebuiltUnderARunningSearch) {
+    m_bYes = true;
+    m_Engine.SetThinking();
+    m_pForm->MakeOpeningTable();
+    EXPECT_EQ(m_nBuilds, 0);
+    ASSERT_EQ(m_Messages.size(), 1u);
+    EXPECT_EQ(m_Messages[0],
+              "コンピュータの思考中は序盤局面表を作成できません。停止してから実行してください。");
+    EXPECT_EQ(m_Engine.m_nClearedWhileThinking, 0);
+}
+
 TEST_F(MeasurementTest, TheOpeningTableAndMateButtonsAskFirst) {
     m_pForm->MakeOpeningTable();
     m_pForm->MakeMateProblems();

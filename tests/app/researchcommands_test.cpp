@@ -12,6 +12,8 @@
 #include "board/legalmoves.h"
 #include "board/notation.h"
 #include "board/sfen.h"
+#include "eval/openinglookup.h"
+#include "eval/param.h"
 #include "platform/infowindow.h"
 #include "records/recordfile.h"
 #include "search/searchbooks.h"
@@ -126,6 +128,38 @@ TEST(TreePath, ThePathsPositionStartsTheRecord) {
     EXPECT_TRUE(capture.Contains(line)) << capture.Text();
 }
 
+// An opening table that favours Black wherever it is asked.
+class CBlackOpeningTable : public IOpeningTable {
+public:
+    bool Lookup(const CBoard&, int, COpeningLookup& out) const override {
+        out = {1000, 10, 1.0};
+        ++m_nLookups;
+        return true;
+    }
+    mutable int m_nLookups = 0;
+};
+
+// 盤面の価値 and 指し手候補表示 evaluate as the engine does: with its opening table (and forms).
+TEST(DebugTexts, TheDumpsEvaluateWithTheEnginesOpeningTable) {
+    auto board = std::make_unique<CBoard>();
+    SetHandicap(*board, 0);
+    const auto params = std::make_unique<CShogiParamManager>("");
+    CBlackOpeningTable table;
+    const std::string without = BoardValueText(*board, {params.get(), nullptr, nullptr});
+    const std::string with = BoardValueText(*board, {params.get(), nullptr, &table});
+    EXPECT_GT(table.m_nLookups, 0);
+    // The table's line of the breakdown: its counts went into the score.
+    const auto tableLine = [](const std::string& text) {
+        const size_t at = text.find("序盤局面表:");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_NE(tableLine(without), "") << without;
+    EXPECT_NE(tableLine(with), tableLine(without)) << with;
+    table.m_nLookups = 0;
+    CandidateMovesText(*board, {params.get(), nullptr, &table}, false);
+    EXPECT_GT(table.m_nLookups, 0);
+}
+
 TEST(DebugTexts, HeadersAndTheUpperCaseHash) {
     auto board = std::make_unique<CBoard>();
     SetHandicap(*board, 0);
@@ -135,7 +169,7 @@ TEST(DebugTexts, HeadersAndTheUpperCaseHash) {
                   static_cast<unsigned long long>(board->m_nHash));
     EXPECT_EQ(info.rfind(hash, 0), 0u) << info;
     EXPECT_EQ(KikiText(*board, 1).rfind("後手利き表示 ##############################\r\n", 0), 0u);
-    const std::string moves = CandidateMovesText(*board, nullptr, true);
+    const std::string moves = CandidateMovesText(*board, {}, true);
     // The node analysis the list was scored with comes first.
     EXPECT_EQ(moves.rfind("局面解析結果 ====================\r\n王手をかけている駒：なし\r\n", 0), 0u)
         << moves;

@@ -76,7 +76,7 @@ TEST_F(SettingFormTest, OkRefusesOutOfRangeValuesAndFocusesTheirField) {
     EXPECT_FALSE(std::filesystem::exists(settings.IniPath()));  // nothing refused was stored
 }
 
-TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
+TEST_F(SettingFormTest, OkStoresTheValuesAtTheEdgesOfTheirRanges) {
     test::WriteBytes(m_dir / "Koma_a.png", "x");
     CSettings settings(m_dir);
     CSettingForm form = Form(settings);
@@ -85,6 +85,7 @@ TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
     form.m_strAnswerTime = std::string("99999");
     form.m_nVolume = 0;
     form.m_nPieceImage = 1;
+    form.m_nOutputLevel = 5;
     ASSERT_EQ(form.PieceImages()[1], "Koma_a");
     ASSERT_FALSE(form.Check());
     ASSERT_TRUE(form.Apply(settings));
@@ -95,6 +96,9 @@ TEST_F(SettingFormTest, OkStoresTheFiveValuesAtTheEdgesOfTheirRanges) {
     EXPECT_EQ(reread.m_nAnalysisTime, 99999);
     EXPECT_EQ(reread.m_nKomaotoVolume, 0);
     EXPECT_EQ(reread.m_strKomaImgFile, "Koma_a");
+    EXPECT_EQ(reread.m_nOutputLevel, 5);
+    EXPECT_EQ(TheInfoWindow().OutputLevel(), 5);  // at once, not at the next start
+    TheInfoWindow().SetOutputLevel(0);
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.IniPath(), Ini());
     EXPECT_FALSE(fs::exists(Ini()));  // reading writes nothing
     EXPECT_TRUE(s.m_bEvalGraphDisp);
-    EXPECT_EQ(s.m_nEvalGraphPosW, 300);
-    EXPECT_EQ(s.m_nEvalGraphPosH, 100);
+    EXPECT_EQ(s.m_nEvalGraphPosW, 360);
+    EXPECT_EQ(s.m_nEvalGraphPosH, 240);
     EXPECT_EQ(s.m_nKomaotoVolume, 2);
     EXPECT_EQ(s.m_strKomaImgFile, "駒_１文字");
     EXPECT_FALSE(s.m_bDebug);
-    EXPECT_EQ(s.m_nOutputLevel, 0);
+    EXPECT_EQ(s.m_nOutputLevel, 1);  // answers and errors show
     EXPECT_EQ(s.m_nHashSize, 40);
     EXPECT_EQ(s.m_nBookSize, 4);
     EXPECT_EQ(s.m_nThreadNum, 0);
@@ -149,7 +149,7 @@ TEST_F(SettingsTest, ReadRulesAndRanges) {
         {"TCP", "TCP_GAME_NAME_MODE", "-2", 1, gameNameMode},
         {"GAME", "GOTE_COM_PORT", "0", 1, comPort},
         {"GAME", "GOTE_COM_PORT", "3", 3, comPort},
-        {"SETTING", "EVAL_GRAPH_POS_W", "-5", 300, graphW},
+        {"SETTING", "EVAL_GRAPH_POS_W", "-5", 360, graphW},
         {"setting", "pos_x", "-20", -20, posX},  // names ignore case; negative positions are allowed
     };
     for (const Case& c : cases) {
@@ -229,8 +229,8 @@ TEST_F(SettingsTest, GroupWritersKeepUnknownSectionsCommentsOrderAndJapanese) {
               "EVAL_GRAPH_DISP=NO\r\n"
               "EVAL_GRAPH_POS_X=640\r\n"
               "EVAL_GRAPH_POS_Y=0\r\n"
-              "EVAL_GRAPH_POS_W=300\r\n"
-              "EVAL_GRAPH_POS_H=100\r\n");
+              "EVAL_GRAPH_POS_W=360\r\n"
+              "EVAL_GRAPH_POS_H=240\r\n");
 
     CSettings again(m_dir);
     EXPECT_EQ(again.m_strSenteName, "羽生善治");
@@ -249,7 +249,7 @@ TEST_F(SettingsTest, EachWriterWritesOnlyItsGroup) {
         {[](CSettings& s) { return s.WriteWindowPos(); }, "[SETTING]\r\nPOS_X=0\r\nPOS_Y=0\r\n"},
         {[](CSettings& s) { return s.WriteAnalysisLevel(); }, "[KIF_ANALYSIS]\r\nLEVEL=7\r\n"},
         {[](CSettings& s) { return s.WriteSettingDialog(); },
-         "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\n"
+         "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\nOUTPUT_LEVEL=1\r\n"
          "[ANALYSIS]\r\nTIME=10\r\n"},
         {[](CSettings& s) { return s.WriteNetwork(); },
          "[TCP]\r\nTCP_MODE=0\r\nTCP_CLIENT_IP=127.0.0.1\r\nTCP_CLIENT_PORT=4081\r\nTCP_SERVER_PORT=4081\r\n"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "gui/qtapp.h"
 #include "platform/strformat.h"
@@ -66,6 +68,56 @@ TEST_F(BoardViewTest, ADraggedPieceFollowsTheCursorAndLeavesNothingBehind) {
     SendMove(QPoint(200, 200));
     EXPECT_EQ(m_View.Picture().copy(370, 268, 64, 68), before.copy(370, 268, 64, 68));  // restored
     EXPECT_NE(m_View.Picture().copy(170, 168, 60, 64), before.copy(170, 168, 60, 64));
+}
+
+// The 500 ms refresh redraws the window while the button is held and the mouse rests.
+TEST_F(BoardViewTest, ADraggedPieceStaysThroughARedraw) {
+    CBoardViewState s = m_View.State();
+    s.m_nCell[8][4] = PieceCode(0, 0, kKing);
+    s.m_nGameState = 5;
+    s.m_nPickedColumn = 4;
+    s.m_nPickedRow = 8;
+    s.m_nGrabX = 30;
+    s.m_nGrabY = 32;
+    m_View.SetState(s);
+    const QImage before = m_View.Picture();
+    SendMove(QPoint(400, 300));
+    const QImage dragged = m_View.Picture();
+    m_View.SetState(s);
+    EXPECT_EQ(m_View.Picture().copy(370, 268, 60, 64), dragged.copy(370, 268, 60, 64));
+    EXPECT_NE(m_View.Picture().copy(370, 268, 60, 64), before.copy(370, 268, 60, 64));
+}
+
+// A larger window draws everything larger; the logic still gets points of the layout.
+TEST_F(BoardViewTest, TheBoardScalesWithTheWindow) {
+    struct Case {
+        QSize size;
+        double scale;
+    } cases[] = {{{1032, 705}, 1.0}, {{1548, 1100}, 1.5}, {{2064, 1410}, 2.0}, {{700, 500}, 700.0 / 1032}};
+    for (const Case& c : cases) {
+        const QSize old = m_View.size();
+        m_View.resize(c.size);
+        QResizeEvent resized(c.size, old);  // a hidden window hears of its size only when shown
+        QApplication::sendEvent(&m_View, &resized);
+        EXPECT_DOUBLE_EQ(m_View.Scale(), c.scale);
+        // The bottom edge of the board lies inside the window.
+        EXPECT_LE(layout::kBoard.Bottom() * c.scale, c.size.height());
+        // The king's square, 5九, sits where the scale puts it.
+        const QColor square = m_View.Picture().pixelColor(
+            QPoint(static_cast<int>((layout::kBoard.left + 4 * 60 + 5) * c.scale),
+                   static_cast<int>((layout::kBoard.top + 8 * 64 + 40) * c.scale)) *
+            m_View.Picture().devicePixelRatio());
+        EXPECT_NE(square, QColor(viewcolour::kBackground)) << c.size.width();
+        m_Input.m_events.clear();
+        QTest::mouseClick(&m_View, Qt::LeftButton, {},
+                          QPoint(int(212 * c.scale + 0.5), int(404 * c.scale + 0.5)));
+        ASSERT_EQ(m_Input.m_events.size(), 2u);
+        // Within the part of the layout that one window pixel covers.
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(m_Input.m_events[0].c_str(), "D%d,%d", &x, &y), 2);
+        EXPECT_LE(std::abs(x - 212), std::max(1.0 / c.scale, 0.0) + 0.5) << c.size.width();
+        EXPECT_LE(std::abs(y - 404), std::max(1.0 / c.scale, 0.0) + 0.5) << c.size.width();
+    }
 }
 
 TEST_F(BoardViewTest, OnlyTheUsersRowSelectionAndCommentEditsArePassedOn) {

@@ -73,7 +73,8 @@ TEST_F(DlgAnalysisTest, ButtonsRunAFileAndStayDisabledWhileItRuns) {
 
     dialog.findChild<QPushButton*>("measure")->click();
     // The diagram is empty: the file has no problem to run.
-    EXPECT_EQ(messages, (std::vector<std::string>{"[]はうまく読みこめませんでした。", "パターンが１件もありません"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"[]はうまく読みこめませんでした。", "パターンが１件もありません"}));
     EXPECT_TRUE(dialog.findChild<QPushButton*>("measure")->isEnabled());
 
     auto board = std::make_unique<CBoard>();

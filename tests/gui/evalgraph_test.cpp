@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include "app/settings.h"
 #include "gui/qtapp.h"
@@ -45,6 +46,27 @@ TEST(EvalGraphTest, DotsStandAtTheirMoveAndValueInTheColourOfTheMover) {
     EXPECT_EQ(image.pixel(200, 150), qRgb(240, 240, 255));  // background
     EXPECT_EQ(image.pixel(16, 150), qRgb(0, 0, 0));         // the axis
     EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 0));        // the centre line
+}
+
+// The values are joined by a line, the shown ply is marked, and a click asks for the nearest ply.
+TEST(EvalGraphTest, ALineJoinsTheValuesTheShownPlyIsMarkedAndAClickChoosesAPly) {
+    CDlgEvalGraph graph(nullptr);
+    graph.resize(400, 200);
+    std::vector<int> values(41, 0);
+    values[10] = 2000;
+    values[40] = 2000;
+    graph.SetValues(values);
+    graph.SetCurrentPly(25);
+    const QImage image = graph.grab().toImage();
+    // Halfway between two equal values the line runs level.
+    EXPECT_NE(image.pixel(CDlgEvalGraph::X(17, 150, 400), CDlgEvalGraph::Y(2000, 200)), qRgb(240, 240, 255));
+    EXPECT_EQ(image.pixel(CDlgEvalGraph::X(25, 150, 400), 150), qRgb(230, 60, 30));
+    std::vector<int> chosen;
+    graph.SetPlyHandler([&chosen](int ply) { chosen.push_back(ply); });
+    for (const int ply : {0, 12, 40, 100}) {
+        QTest::mouseClick(&graph, Qt::LeftButton, {}, QPoint(CDlgEvalGraph::X(ply, 150, 400), 150));
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{0, 12, 40, 40}));  // nothing beyond the record
 }
 
 class EvalGraphSettingsTest : public test::TempFolderTest {};

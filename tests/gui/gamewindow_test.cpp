@@ -295,7 +295,7 @@ TEST_F(GameWindowTest, ResearchAndDebugCommandsWriteToTheShownOutputWindow) {
         {32825, "■フェーズ毎の指し手表示"},               // 指し手表示(フェーズ毎)
         {32815, "+++ 定跡の探索\r\n"},                    // 定跡表示
         {32807, "メモリ上の定跡データをクリアしました"},  // 定跡のクリア
-        {32818, "指し手解析が終了しました"},              // 指し手解析 (no record folder: an empty report)
+        {32818, "指し手解析が終了しました"},  // 指し手解析 (no record folder: an empty report)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

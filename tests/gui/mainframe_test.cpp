@@ -20,6 +20,7 @@
 #include "gui/outputwindow.h"
 #include "gui/qtapp.h"
 #include "gui/recordingopener.h"
+#include "gui/windowplacement.h"
 #include "support/temp_folder.h"
 
 namespace marovan {
@@ -102,9 +103,12 @@ TEST_F(MainFrameTest, TitleMenusInOrderAndTheDebugMenuOnlyWithDebug) {
 TEST_F(MainFrameTest, ShortcutsAreBoundToTheirCommands) {
     Make(false);
     const std::map<int, QString> keys = {
-        {32791, "Ctrl+O"},   {32792, "Ctrl+S"},    {57634, "Ctrl+C, Ctrl+Ins"}, {57637, "Ctrl+V, Shift+Ins"},
-        {32774, "Ctrl+R"},   {32775, "Ctrl+P"},    {32776, "Shift+Left"},       {32812, "Ctrl+Left"},
-        {32778, "Alt+Left"}, {32779, "Alt+Right"}, {32813, "Ctrl+Right"},       {32780, "Shift+Right"},
+        {32791, "Ctrl+O"},           {32792, "Ctrl+S"},
+        {57634, "Ctrl+C, Ctrl+Ins"}, {57637, "Ctrl+V, Shift+Ins"},
+        {32774, "Ctrl+R"},           {32775, "Ctrl+P"},
+        {32776, "Shift+Left"},       {32812, "Ctrl+Left"},
+        {32778, "Alt+Left, Left"},   {32779, "Alt+Right, Right"},
+        {32813, "Ctrl+Right"},       {32780, "Shift+Right"},
         {32790, "Ctrl+T"},
     };
     for (const auto& [id, text] : keys) {
@@ -134,7 +138,9 @@ TEST_F(MainFrameTest, ToolbarStatusPanesAndPlaceOnTheScreen) {
     EXPECT_EQ(m_pFrame->StatusPane(0)->text(), QString::fromUtf8("停止中 再開を選択してください"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(m_pFrame->x() + m_pFrame->width(), screen.width());
-    EXPECT_EQ(m_pFrame->y(), 7);
+    // POS_Y=7 as far as the window fits below it with its title bar.
+    EXPECT_EQ(m_pFrame->y(), std::min(7, screen.bottom() + 1 - m_pFrame->height() - kTitleBarAllowance));
+    EXPECT_LE(m_pFrame->height() + kTitleBarAllowance, screen.height());
     m_pFrame->show();
     m_pFrame->move(20, 30);
     m_pFrame->close();

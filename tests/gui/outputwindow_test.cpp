@@ -82,14 +82,15 @@ TEST_F(OutputWindowTest, ShowingPlacesItRightOfTheMainWindowAndTheSameCommandHid
     struct Case {
         QRect main, screen, expected;
     } cases[] = {
-        {{0, 0, 1032, 780}, {0, 0, 1920, 1080}, {1032, 0, 880, 1072}},
-        {{100, 50, 1032, 780}, {0, 0, 1280, 1024}, {1032, 0, 240, 966}},  // moved back onto the screen
-        {{0, 0, 1032, 780}, {0, 0, 1100, 900}, {892, 0, 200, 892}},       // at least 200 wide
+        // Room for the title bar above: it never leaves the top of the screen.
+        {{0, 0, 1032, 780}, {0, 0, 1920, 1080}, {1032, 0, 880, 1048}},
+        {{100, 50, 1032, 780}, {0, 0, 1280, 1024}, {1040, 0, 240, 992}},  // moved back onto the screen
+        {{0, 0, 1032, 780}, {0, 0, 1100, 900}, {900, 0, 200, 868}},       // at least 200 wide
     };
     for (const Case& c : cases) {
         m_Window.Toggle(c.main, c.screen);
         EXPECT_TRUE(m_Window.isVisible());
-        EXPECT_EQ(m_Window.geometry(), c.expected);
+        EXPECT_EQ(QRect(m_Window.frameGeometry().topLeft(), m_Window.size()), c.expected);
         m_Window.Toggle(c.main, c.screen);
         EXPECT_FALSE(m_Window.isVisible());
     }
