@@ -388,14 +388,14 @@ namespace {
 // With aspiration an iteration whose score leaves the window round the last one is searched again
 // with the full window, and the search still ends with a legal move.
 TEST_F(RootSearchTest, AspirationSearchesAgainOutsideItsWindow) {
-    // The score of this sharp middle game swings by hundreds from the first iteration to the second.
+    // The score of this sharp middle game swings by hundreds from one iteration to the next.
     const char* sfen = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
     // Level 14 stops at the iteration count: above level 15 a search with time left goes on.
     h().Search().m_nLevel = 14;
     h().Search().m_dTimeLimitOverride = 3600;
     h().Search().m_nMaxIterationOverride = 3;
     for (int on = 0; on < 2; ++on) {
-        h().Search().m_nTechniques = on != 0 ? kTechAspiration : 0;
+        h().Search().m_nTechniques = on != 0 ? uint32_t{kTechAspiration} : 0u;
         COutputCapture log;
         ASSERT_TRUE(h().SetPosition(sfen));
         CSearchResult r;
