@@ -41,7 +41,8 @@ bool TakeGameNetOption(const std::vector<std::string>& args, size_t& i, CGameNet
         bad = true;
         return true;
     }
-    if (a == "--series") bad = !ReadInt(series, 1, 999, out.m_nSeries);
+    // The dialog offers up to 999 games; a soak of the program runs longer.
+    if (a == "--series") bad = !ReadInt(series, 1, 99999, out.m_nSeries);
     if (a == "--mark") bad = out.m_Mark != "+" && out.m_Mark != "-" && out.m_Mark != "*";
     return true;
 }
