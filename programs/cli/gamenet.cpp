@@ -4,6 +4,7 @@
 
 #include "app/csaprotocol.h"
 #include "cli/args.h"
+#include "platform/nocoredump.h"
 
 namespace marovan::cli {
 
@@ -67,6 +68,7 @@ bool ApplyGameNetArgs(const CGameNetArgs& a, int netSide, CGameConditions& c, st
     c.m_TcpUserName = a.m_User;
     c.m_TcpPassword.clear();
     if (!a.m_PasswordFile.empty()) {
+        KeepSecretsOutOfCoreDumps();
         std::ifstream in(a.m_PasswordFile, std::ios::binary);
         if (!in || !std::getline(in, c.m_TcpPassword)) {
             error = "cannot read the password file " + a.m_PasswordFile;

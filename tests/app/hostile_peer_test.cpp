@@ -1,6 +1,7 @@
 // The game controller against shogi servers that misbehave on a real connection on 127.0.0.1: each
 // case ends with a clear message and the record kept, and the same controller then plays a whole game
-// against a server that behaves. A direct-match listener against clients that misbehave.
+// against a server that behaves. A direct-match listener against clients that misbehave, and where a
+// remembered password is found after a game.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,12 +12,15 @@
 #include "app/game_harness.h"
 #include "app/marovandoc.h"
 #include "app/marovanview.h"
+#include "app/settings.h"
 #include "app/tcplinks.h"
 #include "platform/infowindow.h"
 #include "platform/scheduler.h"
+#include "platform/secretstore.h"
 #include "platform/uiqueue.h"
 #include "records/record.h"
 #include "support/loopback.h"
+#include "support/temp_folder.h"
 
 namespace marovan::test {
 namespace {
@@ -33,10 +37,11 @@ CSearchResult TwoMovesThenResign(const CSearchRequest& r) {
 
 // One controller with a real network link; the virtual clock follows the real one.
 struct Player {
-    explicit Player(CTcpOptions options = CTcpOptions{3, 50, 1500}) : links(queue, options, "127.0.0.1") {
+    explicit Player(CTcpOptions options = CTcpOptions{3, 50, 1500}, CSettings* settings = nullptr)
+        : links(queue, options, "127.0.0.1") {
         engine.m_Script = &TwoMovesThenResign;
         view = std::make_unique<CMarovanView>(
-            doc, CViewServices{ui, queue, scheduler, engine, links, nullptr, {}});
+            doc, CViewServices{ui, queue, scheduler, engine, links, settings, {}});
     }
     // Pumps the queue until `done` holds; false when it did not within the wait.
     bool RunUntil(const std::function<bool()>& done) {
@@ -62,11 +67,13 @@ struct Player {
         c.m_TcpClientIp = "127.0.0.1";
         c.m_nTcpClientPort = port;
         c.m_TcpUserName = "me";
-        c.m_TcpPassword = "game-600-10,trip";
+        c.m_TcpPassword = m_Password;
+        c.m_bTcpKeepPasswd = true;
         ui.m_NewGame = c;
         view->NewGame();
     }
 
+    std::string m_Password = "game-600-10,trip";
     CManualUiQueue queue;
     CVirtualScheduler scheduler;
     CFakeGameUi ui;
@@ -114,18 +121,19 @@ void Serve(Player& p, const Script& script, const std::function<bool()>& over) {
 }
 
 // A server that behaves: the game goes on until we resign and it gives its verdict.
+void Behaves(CLoopbackConnection& c) {
+    if (!Greet(c)) return;
+    for (int i = 0; Exchange(c, i); ++i) {
+    }
+    c.SendLine("#RESIGN");
+    c.SendLine("#LOSE");
+    c.WaitClosed();
+}
+
 void PlaysTheNextGame(Player& p) {
     SCOPED_TRACE("the next game");
-    const Script behaves = [](CLoopbackConnection& c) {
-        if (!Greet(c)) return;
-        for (int i = 0; Exchange(c, i); ++i) {
-        }
-        c.SendLine("#RESIGN");
-        c.SendLine("#LOSE");
-        c.WaitClosed();
-    };
     bool ended = false;
-    Serve(p, behaves, [&] {
+    Serve(p, &Behaves, [&] {
         if (!ended && p.doc.Record().EndRecord() != nullptr && p.Idle()) {
             ended = true;
             p.view->Logout();
@@ -269,6 +277,31 @@ TEST(HostileClient, TheListenerRefusesWhatIsNotItsOpponent) {
     EXPECT_TRUE(capture.Contains("TCP:パスワードが違う"));
     EXPECT_FALSE(capture.Contains("pw-wrong"));
     EXPECT_EQ(p.view->State(), GameState::NoGame);
+}
+
+class SecretKept : public TempFolderTest {};
+
+// After a server game with a remembered password it is in the keyring and nowhere else: not in the
+// settings file, the log, the output window or the process list.
+TEST_F(SecretKept, AfterAServerGameThePasswordIsOnlyInTheKeyring) {
+    CMemorySecretStore keyring;
+    CSettings settings(m_dir, &keyring);
+    COutputCapture window(9);
+    ASSERT_TRUE(TheInfoWindow().OpenLog(m_dir / "Marovan.log"));
+    Player p(CTcpOptions{3, 50, 1500}, &settings);
+    p.m_Password = "Zx9-kept-secret";
+    PlaysTheNextGame(p);
+    TheInfoWindow().CloseLog();
+
+    std::string kept;
+    ASSERT_TRUE(keyring.Read(CSettings::kPasswordSecretKey, kept));
+    EXPECT_EQ(kept, p.m_Password);
+    const std::string settingsFile = ReadBytes(m_dir / CSettings::kFileName);
+    EXPECT_NE(settingsFile.find("TCP_USER_NAME=me"), std::string::npos);
+    const std::string places[] = {settingsFile, ReadBytes(m_dir / "Marovan.log"), window.Text(),
+                                  ReadBytes("/proc/self/cmdline"), ReadBytes("/proc/self/environ")};
+    for (const std::string& place : places) EXPECT_EQ(place.find(p.m_Password), std::string::npos);
+    EXPECT_TRUE(window.Contains("LOGIN me *****"));
 }
 
 }  // namespace
