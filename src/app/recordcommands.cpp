@@ -66,6 +66,11 @@ void CMarovanView::SaveRecord() {
                                  " で保存しますか？\n(いいえ: 「？」に置き換えて保存します)"))
             target = *utf8;
     }
+    // The dialog asked about the name typed, not about the one the file gets.
+    std::error_code ec;
+    if (target != std::filesystem::path(*path) && std::filesystem::exists(target, ec) &&
+        !m_S.ui.AskYesNo(target.filename().string() + " は既に存在します。上書きしますか？"))
+        return;
     std::string error;
     if (!m_Doc.SaveFile(target, &error)) m_S.ui.ShowMessage(error);
 }

@@ -20,6 +20,13 @@ TEST_F(RecordSave, ANameWithoutExtensionIsSavedAsKifAndOpensAgain) {
     h.view->OpenRecord();
     EXPECT_TRUE(h.ui.m_Messages.empty()) << h.ui.m_Messages.front();
     EXPECT_TRUE(h.ui.m_Questions.empty());
+    // The file dialog asked about "game", not "game.kif": the user is asked before it is replaced.
+    WriteBytes(m_dir / "game.kif", "kept");
+    h.ui.m_Answers = {false};
+    h.view->SaveRecord();
+    ASSERT_EQ(h.ui.m_Questions.size(), 1u);
+    EXPECT_NE(h.ui.m_Questions[0].find("game.kif は既に存在します"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_dir / "game.kif"), "kept");
 }
 
 TEST_F(RecordSave, CharactersOutsideCp932AreToldAndUtf8IsOffered) {
