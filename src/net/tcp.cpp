@@ -341,10 +341,11 @@ void CTcp::Shared::RefuseSecondPeer(int& listening) {
         listening = -1;  // closed under us: only the connection is watched from now on
         return;
     }
+    OutputError("TCP:対局中のため2人目の接続を断りました\r\n");
+    // The answer a client gives a refused login; it is sent once, without waiting.
     static constexpr char kRefusal[] = "LOGIN:incorrect\n";
-    const ssize_t sent = ::send(fd, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::send(fd, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(fd);
-    OutputError(Format("TCP:対局中のため2人目の接続を断りました%s\r\n", sent < 0 ? " (送信失敗)" : ""));
 }
 
 bool CTcp::Shared::ReceiveLoop(const std::function<void()>& post, const CTcpOptions& options) {

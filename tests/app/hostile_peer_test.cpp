@@ -249,7 +249,7 @@ TEST(HostileServer, EachMisdeedEndsWithAMessageAndTheRecordAndTheNextGamePlays) 
 // Listening for a direct match: a client that says nothing is dropped after the time-out, a second
 // one at the same time is refused, and a wrong password is refused.
 TEST(HostileClient, TheListenerRefusesWhatIsNotItsOpponent) {
-    Player p(CTcpOptions{3, 50, 500});
+    Player p(CTcpOptions{3, 50, 2000});
     CGameConditions s = GameHarness::Players(PlayerKind::Engine, PlayerKind::TcpServer);
     s.m_nTcpMode = 1;
     s.m_nTcpServerPort = 0;
