@@ -25,14 +25,14 @@ namespace marovan::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--hash MB] [--data "
-    "DIR]\n"
+    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--random] [--hash MB]\n"
+    "         [--data DIR]\n"
     "         [--connect HOST:PORT [--direct] | --listen [HOST:]PORT] [--user NAME] [--password-file FILE]\n"
     "         [--ext] [--game-name NAME] [--mark +|-|*] [--series N] [--kif-dir DIR]\n"
     "  one game between two engine levels (1..33, 36, 37), or the engine against a network side: a\n"
     "  shogi server (--connect), a program listening for a direct match (--connect --direct) or one\n"
     "  that connects to us (--listen); --series and --kif-dir serve engine games as well. The move\n"
-    "  list as it is played, then for each game\n"
+    "  list as it is played (--random: the engine's noise on, so that games differ), then for each game\n"
     "  'result W PLIES CODE' (winner 0 先手, 1 後手, -1 none; moves played; the ending record's code);\n"
     "  a series ends with 'series WINS LOSSES DRAWS' and writes its records to --kif-dir\n";
 
@@ -53,6 +53,7 @@ int Game(const std::vector<std::string>& args) {
     int netSide = -1;
     CGameNetArgs net;
     std::string kif;
+    bool random = false;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
         if (TakeSetupOption(args, i, setup, bad) || TakeGameNetOption(args, i, net, bad)) {
@@ -70,6 +71,8 @@ int Game(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "marovan-cli: a level must be 1..33, 36 or 37\n");
                 return kExitUsage;
             }
+        } else if (args[i] == "--random") {
+            random = true;
         } else if (!TakeValue(args, i, "--kif", kif)) {
             return Usage();
         }
@@ -83,8 +86,8 @@ int Game(const std::vector<std::string>& args) {
         conditions.m_nPlayer[side] = PlayerKind::Engine;
         conditions.m_nLevel[side] = level[side];
     }
-    // Repeatable games: no randomness, no book.
-    conditions.m_bRandom = false;
+    // Repeatable games unless asked otherwise (a series that should not repeat one game): no book.
+    conditions.m_bRandom = random;
     conditions.m_bUseBook = false;
     conditions.m_nStartIdx = 0;
     std::string bindHost;
