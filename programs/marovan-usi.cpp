@@ -8,8 +8,11 @@
 
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
+#include "platform/output.h"
+#include "platform/strformat.h"
 #include "platform/uiqueue.h"
 #include "usi/usiengine.h"
+#include "usi/usiinput.h"
 #include "usi/usisession.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +36,11 @@ int main(int argc, char** argv) {
     // The reader hands each line to the main loop, which owns the session and the engine.
     std::thread reader([&] {
         std::string line;
-        while (std::getline(std::cin, line)) {
+        for (UsiLineRead read; (read = ReadUsiLine(std::cin, line)) != UsiLineRead::kEnd;) {
+            if (read == UsiLineRead::kTooLong) {
+                OutputError(Format("%zuバイトを超える行を読み捨てました\r\n", kMaxUsiLine));
+                continue;
+            }
             const bool last = line.rfind("quit", 0) == 0;
             queue.post([&session, &quit, line] {
                 if (!session.OnLine(line)) quit = true;

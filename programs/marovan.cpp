@@ -12,11 +12,14 @@
 #include "marovan/screenshot.h"
 #include "platform/datafolder.h"
 #include "platform/infowindow.h"
+#include "platform/nocoredump.h"
 
 using namespace marovan;
 using namespace marovan::desktop;
 
 int main(int argc, char** argv) {
+    // The network password read from the keyring lives in this process.
+    KeepSecretsOutOfCoreDumps();
     COptions options;
     std::string error;
     if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

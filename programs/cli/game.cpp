@@ -25,13 +25,14 @@ namespace marovan::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--hash MB] [--data "
-    "DIR]\n"
+    "usage: marovan-cli game --black L|net --white L|net [--sfen SFEN] [--kif FILE] [--random] [--hash MB]\n"
+    "         [--data DIR]\n"
     "         [--connect HOST:PORT [--direct] | --listen [HOST:]PORT] [--user NAME] [--password-file FILE]\n"
     "         [--ext] [--game-name NAME] [--mark +|-|*] [--series N] [--kif-dir DIR]\n"
     "  one game between two engine levels (1..33, 36, 37), or the engine against a network side: a\n"
     "  shogi server (--connect), a program listening for a direct match (--connect --direct) or one\n"
-    "  that connects to us (--listen). The move list as it is played, then for each game\n"
+    "  that connects to us (--listen); --series and --kif-dir serve engine games as well. The move\n"
+    "  list as it is played (--random: the engine's noise on, so that games differ), then for each game\n"
     "  'result W PLIES CODE' (winner 0 先手, 1 後手, -1 none; moves played; the ending record's code);\n"
     "  a series ends with 'series WINS LOSSES DRAWS' and writes its records to --kif-dir\n";
 
@@ -52,6 +53,7 @@ int Game(const std::vector<std::string>& args) {
     int netSide = -1;
     CGameNetArgs net;
     std::string kif;
+    bool random = false;
     for (size_t i = 0; i < args.size(); ++i) {
         bool bad = false;
         if (TakeSetupOption(args, i, setup, bad) || TakeGameNetOption(args, i, net, bad)) {
@@ -69,6 +71,8 @@ int Game(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "marovan-cli: a level must be 1..33, 36 or 37\n");
                 return kExitUsage;
             }
+        } else if (args[i] == "--random") {
+            random = true;
         } else if (!TakeValue(args, i, "--kif", kif)) {
             return Usage();
         }
@@ -82,8 +86,8 @@ int Game(const std::vector<std::string>& args) {
         conditions.m_nPlayer[side] = PlayerKind::Engine;
         conditions.m_nLevel[side] = level[side];
     }
-    // Repeatable games: no randomness, no book.
-    conditions.m_bRandom = false;
+    // Repeatable games unless asked otherwise (a series that should not repeat one game): no book.
+    conditions.m_bRandom = random;
     conditions.m_bUseBook = false;
     conditions.m_nStartIdx = 0;
     std::string bindHost;
@@ -95,6 +99,10 @@ int Game(const std::vector<std::string>& args) {
         }
         conditions.m_nLevel[netSide] = conditions.m_nLevel[netSide ^ 1];
         conditions.m_bExpectThink = false;
+    } else {
+        // Engine against engine: a series swaps the sides after each game.
+        conditions.m_bSeries = net.m_nSeries > 1;
+        conditions.m_nSeriesLength = net.m_nSeries;
     }
 
     auto doc = std::make_unique<CMarovanDoc>();
@@ -116,8 +124,6 @@ int Game(const std::vector<std::string>& args) {
     CVirtualScheduler timers;  // moved on by the clock below
     CConsoleGameUi ui(conditions);
     CTcpLinks tcp(queue, CTcpOptions{}, bindHost);
-    int lostLink = 0;
-    tcp.SetLostHandler([&lostLink](int link) { lostLink = link; });
     CViewServices services{ui, queue, timers, engine, tcp, nullptr, {}};
     if (!net.m_KifFolder.empty()) services.kifFolder = net.m_KifFolder;
     CMarovanView view(*doc, services);
@@ -127,6 +133,7 @@ int Game(const std::vector<std::string>& args) {
     const int games = conditions.m_bSeries ? conditions.m_nSeriesLength : 1;
     int ended = 0;
     bool inGame = false;
+    bool cutShort = false;
     auto last = std::chrono::steady_clock::now();
     while (ended < games) {
         queue.waitAndPump(std::chrono::milliseconds(20));
@@ -141,23 +148,25 @@ int Game(const std::vector<std::string>& args) {
         inGame = running;
         if (ended >= games || queue.pending() > 0) continue;
         // Nothing left that could bring the next game: the connection ended or was refused.
-        const bool lost = lostLink != 0 && lostLink == tcp.LastLink();
         const bool idle = !running && doc->m_nNetworkState == 0 &&
                           !timers.isRunning(CMarovanView::kLogoutTimer) &&
                           !timers.isRunning(CMarovanView::kLoginTimer);
-        if (lost || idle) {
+        if (idle) {
             std::fprintf(stderr, "marovan-cli game: the network game ended before %d game(s) were played\n",
                          games);
-            return kExitRefused;
+            cutShort = true;
+            break;
         }
     }
-    if (!kif.empty()) {
+    // A game cut short by the network keeps its record too.
+    if (!kif.empty() && (!cutShort || doc->LastPly() > 0)) {
         std::string error;
         if (!doc->SaveFile(kif, &error)) {
             std::fprintf(stderr, "marovan-cli game: %s\n", error.c_str());
             return kExitRefused;
         }
     }
+    if (cutShort) return kExitRefused;
     if (conditions.m_bSeries)
         std::printf("series %d %d %d\n", doc->m_nSeriesWins, doc->m_nSeriesLosses, doc->m_nSeriesDraws);
     return kExitOk;

@@ -4,6 +4,7 @@
 
 #include "app/csaprotocol.h"
 #include "cli/args.h"
+#include "platform/nocoredump.h"
 
 namespace marovan::cli {
 
@@ -41,7 +42,8 @@ bool TakeGameNetOption(const std::vector<std::string>& args, size_t& i, CGameNet
         bad = true;
         return true;
     }
-    if (a == "--series") bad = !ReadInt(series, 1, 999, out.m_nSeries);
+    // The dialog offers up to 999 games; a soak of the program runs longer.
+    if (a == "--series") bad = !ReadInt(series, 1, 99999, out.m_nSeries);
     if (a == "--mark") bad = out.m_Mark != "+" && out.m_Mark != "-" && out.m_Mark != "*";
     return true;
 }
@@ -66,6 +68,7 @@ bool ApplyGameNetArgs(const CGameNetArgs& a, int netSide, CGameConditions& c, st
     c.m_TcpUserName = a.m_User;
     c.m_TcpPassword.clear();
     if (!a.m_PasswordFile.empty()) {
+        KeepSecretsOutOfCoreDumps();
         std::ifstream in(a.m_PasswordFile, std::ios::binary);
         if (!in || !std::getline(in, c.m_TcpPassword)) {
             error = "cannot read the password file " + a.m_PasswordFile;

@@ -18,11 +18,12 @@ namespace marovan {
 
 namespace {
 
-// The time suffix ",T<seconds>" of a move line; 0 when none.
+// The time suffix ",T<seconds>" of a move line; 0 when none, -1 when it does not read.
 int LineSeconds(const std::string& line) {
-    const size_t at = line.find(",T");
-    if (at == std::string::npos) return 0;
-    return std::atoi(line.c_str() + at + 2);
+    int seconds = 0;
+    if (line.size() < 7 || ReadCSATrailer(std::string_view(line).substr(7), &seconds) != CsaReadResult::kOk)
+        return -1;
+    return seconds;
 }
 
 }  // namespace
@@ -43,7 +44,25 @@ bool CMarovanView::ConnectNetwork(bool client) {
     m_pNetwork = client ? m_S.links.ConnectClient(c) : m_S.links.Listen(c.m_nTcpServerPort);
     if (!m_pNetwork) return false;
     m_pNetwork->SetLineHandler([this](const std::string& line, int) { OnTcpReceived(line); });
+    m_pNetwork->SetLostHandler([this] { OnNetworkLost(); });
     return true;
+}
+
+void CMarovanView::OnNetworkLost() {
+    OutputError("TCP:通信が切断されました\r\n");
+    m_StatusLine = "TCP:通信が切断されました";
+    CloseNetwork();
+    // Nobody is left to answer: the game ends as suspended, its record kept, and a series goes on
+    // with its next game on a new connection.
+    const CGameConditions& c = m_Doc.m_Cond;
+    if (State() != GameState::NoGame &&
+        (IsNetworkPlayer(c.m_nPlayer[0]) || IsNetworkPlayer(c.m_nPlayer[1]))) {
+        Navigate(kNavStop, true);
+        SpecialMove(kStatusSuspend);
+        AnnounceResult("通信が切断されたため対局を中断しました");
+        GameEnd();
+    }
+    m_S.ui.Redraw();
 }
 
 void CMarovanView::CloseNetwork() {
@@ -148,7 +167,16 @@ void CMarovanView::SetSummaryPosition() {
             OutputError("TCP:初期局面の指し手が不正 [" + line + "]\r\n");
             break;
         }
+        // The board goes on only with the record, so that the two never part.
+        if (RecordFull()) {
+            OutputError("TCP:初期局面の指し手が棋譜に入りきらない [" + line + "]\r\n");
+            break;
+        }
         const int mover = move.m_nSrcOwner & 1;
+        if (d.m_nClock[mover] + static_cast<int64_t>(seconds) > kMaxRecordSeconds) {
+            OutputError("TCP:初期局面の消費時間が不正なので0秒とします [" + line + "]\r\n");
+            seconds = 0;
+        }
         board.Move(move);
         board.CommitMoves();
         d.m_nClock[mover] += seconds;
@@ -221,11 +249,16 @@ void CMarovanView::ChooseWaitingUser() {
 void CMarovanView::CorrectEchoTime(int serverSeconds) {
     CMarovanDoc& d = m_Doc;
     const int ply = d.CurrentPly();
-    if (ply < 1 || serverSeconds <= 0) return;
+    if (ply < 1 || serverSeconds == 0) return;
     const int mover = d.Record().m_Moves[ply - 1].m_nSrcOwner & 1;
     const int before = ply >= 3 ? d.CumulativeTime(ply - 2) : 0;
     const int measured = d.CumulativeTime(ply) - before;
     if (measured == serverSeconds) return;
+    if (serverSeconds < 0 || before + static_cast<int64_t>(serverSeconds) > kMaxRecordSeconds) {
+        // No game holds such a time: our own measure stays.
+        OutputError(Format("TCP:サーバ計測時間が不正なので無視します:%d\r\n", serverSeconds));
+        return;
+    }
     Output(Format("計測時間:%d サーバ計測時間:%d\r\n", measured, serverSeconds));
     const int total = before + serverSeconds;
     d.SetCumulativeTime(ply, total);

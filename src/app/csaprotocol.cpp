@@ -116,10 +116,23 @@ CsaAction ClientSummary(CCsaSession& s, const CCsaContext& c, std::string_view l
             return s.m_Position.empty() ? CsaAction::None : CsaAction::SetPosition;
         }
         // "+" or "-" alone is the side to move; a longer line is a move already played.
-        if ((line[0] == '+' || line[0] == '-') && line.size() > 1)
+        const bool move = line.size() > 1 && (line[0] == '+' || line[0] == '-');
+        if (!move && !IsPositionLine(line)) return CsaAction::None;
+        if (move ? s.m_InitialMoves.size() >= csa::kMaxInitialMoves
+                 : s.m_nPositionLines >= csa::kMaxPositionLines) {
+            // A game that the record cannot hold is refused before it starts.
+            OutputError(move ? "TCP:対局条件の指し手が多すぎるため切断します\r\n"
+                             : "TCP:対局条件の局面が長すぎるため切断します\r\n");
+            s.m_bInPosition = false;
+            s.m_nState = csa::kIdle;
+            return CsaAction::LogoutAndClose;
+        }
+        if (move) {
             s.m_InitialMoves.emplace_back(line);
-        else if (IsPositionLine(line))
+        } else {
             (s.m_Position += line) += "\r\n";
+            ++s.m_nPositionLines;
+        }
         return CsaAction::None;
     }
     CsaAction action = CsaAction::None;
@@ -142,6 +155,7 @@ CsaAction ClientSummary(CCsaSession& s, const CCsaContext& c, std::string_view l
     if (StartsWith(line, "BEGIN Position")) {
         s.m_bInPosition = true;
         s.m_Position.clear();
+        s.m_nPositionLines = 0;
         s.m_InitialMoves.clear();
     }
     return action;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/gameconditions.h"
+#include "records/record.h"
 
 namespace marovan {
 
@@ -25,6 +26,10 @@ inline constexpr int kLoginOnly = 9;
 inline constexpr int kGame = 10;
 
 inline constexpr size_t kMaxWaitingUsers = 256;
+// A position block holds nine rows, a few hand and piece lines and the side to move; more is no
+// position. The moves already played must leave room in the record for the game itself.
+inline constexpr size_t kMaxPositionLines = 64;
+inline constexpr size_t kMaxInitialMoves = kRecordCapacity - 2;
 }  // namespace csa
 
 struct CCsaSession {
@@ -36,7 +41,8 @@ struct CCsaSession {
     std::string m_GameId;
     std::string m_SummaryName[2];
     bool m_bInPosition = false;
-    std::string m_Position;                   // the position lines of the summary
+    std::string m_Position;  // the position lines of the summary
+    size_t m_nPositionLines = 0;
     std::vector<std::string> m_InitialMoves;  // moves inside the position block, played before ours
     std::vector<std::string> m_WaitingUsers;
     bool m_bWaitingUsersDropped = false;

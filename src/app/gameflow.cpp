@@ -318,6 +318,11 @@ bool CMarovanView::DoMove(CSST move, int seconds) {
     m_PredictSlot = CSST::Invalid();
 
     const int mover = move.m_nSrcOwner & 1;
+    if (m_Doc.m_nClock[mover] + static_cast<int64_t>(seconds) > kMaxRecordSeconds) {
+        // A peer's time that no game holds: our own measure stands in.
+        OutputError(Format("受信した消費時間が不正なので計測時間を使います:%d秒\r\n", seconds));
+        seconds = 0;
+    }
     if (seconds <= 0) seconds = TurnSeconds();
     m_Doc.m_nClock[mover] += seconds;
     const int total = m_Doc.m_nClock[mover];
@@ -395,10 +400,11 @@ void CMarovanView::SendToOpponent(int mover, const std::string& text) {
     if (IsNetworkPlayer(other) && m_pNetwork) m_pNetwork->SendLine(text);
 }
 
-void CMarovanView::SpecialMove(int code) {
-    CBoard& board = m_Doc.Board();
-    const int side = board.m_nSide;
-    m_Doc.m_nClock[side] += TurnSeconds();
+void CMarovanView::SpecialMove(int code) { SpecialMove(code, m_Doc.Board().m_nSide); }
+
+void CMarovanView::SpecialMove(int code, int side) {
+    // The turn's time belongs to the side to move, whoever ends the game.
+    if (side == m_Doc.Board().m_nSide) m_Doc.m_nClock[side] += TurnSeconds();
     const int total = m_Doc.m_nClock[side];
     if (code < kStatusResign || code > kStatusFoulLose || code == kStatusFoulLose)
         OutputError("SpecialMove:想定していないコード\r\n");

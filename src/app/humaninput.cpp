@@ -197,13 +197,15 @@ void CMarovanView::Resign() {
     if (!CanResign()) return;
     if (!m_S.ui.AskYesNo("投了しますか？")) return;
     Navigate(kNavStop, true);
-    const int side = m_Doc.Board().m_nSide;
+    // In a server game we may resign while the opponent thinks: the resignation is still ours.
+    int side = m_Doc.Board().m_nSide;
+    if (IsNetworkPlayer(m_Doc.m_Cond.m_nPlayer[side])) side ^= 1;
     const PlayerKind other = m_Doc.m_Cond.m_nPlayer[side ^ 1];
     if (other == PlayerKind::Serial) Output("COM PORT 投了送信\r\n");
     if (IsNetworkPlayer(other)) Output("TCP投了送信\r\n");
     m_Doc.m_nWinner = side ^ 1;
     CountSeriesResult(side ^ 1);
-    SpecialMove(kStatusResign);
+    SpecialMove(kStatusResign, side);
     GameEnd();
 }
 

@@ -355,13 +355,18 @@ std::filesystem::path CMarovanDoc::ProposedSaveName(std::time_t now) const {
                   tm.tm_min);
 }
 
-bool CMarovanDoc::SaveFile(const std::filesystem::path& path, std::string* error) {
+bool CMarovanDoc::SaveFile(const std::filesystem::path& typed, std::string* error) {
+    const std::filesystem::path path = WithRecordExtension(typed);
     const auto rec = RecordForWriting();
     const auto kind = RecordKindFromPath(path);
     const bool ok = kind ? WriteRecordFile(path, *rec, nullptr)
                          : WriteTextFile(path, WriteKif(*rec), false, false, nullptr);
     if (!ok && error) *error = Format("%sが開けません。", path.string().c_str());
     return ok;
+}
+
+int CMarovanDoc::UnwritableCharacters(const std::filesystem::path& path) const {
+    return marovan::UnwritableCharacters(WithRecordExtension(path), *RecordForWriting());
 }
 
 void CMarovanDoc::DetectPlayersFromNames() {

@@ -110,8 +110,11 @@ public:
     // The name the save command proposes: the path last read with ".kif" (a KIF file keeps its name),
     // else Marovan_YYYYMMDD_HHMM.kif of `now`.
     std::filesystem::path ProposedSaveName(std::time_t now) const;
-    // Writes the record to `path` in the format of its extension (KIF for any other name).
+    // Writes the record to `path` in the format of its extension (KIF for any other name; a name
+    // without an extension gets ".kif").
     bool SaveFile(const std::filesystem::path& path, std::string* error);
+    // How many characters that file would hold as "？" (not in CP932).
+    int UnwritableCharacters(const std::filesystem::path& path) const;
 
     void DetectPlayersFromNames();
 

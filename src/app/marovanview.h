@@ -144,11 +144,16 @@ public:
     // Makes a move of any source; true when the game ended with it.
     bool DoMove(CSST move, int seconds);
     void SpecialMove(int code);
+    // A special move of the given side, which need not be the side to move (a resignation in a
+    // server game).
+    void SpecialMove(int code, int side);
     void ProcessReceivedText(const std::string& text, int eval, LineSource source);
     void OnSerialReceived(int side, const std::string& line);
     void OnLibraryReceived(const std::string& line, int eval);
     // A line from the network connection: the CSA protocol in every network state.
     void OnTcpReceived(const std::string& line);
+    // The network connection ended by itself.
+    void OnNetworkLost();
     // Login only (extended mode, chat and lists) with the server of the conditions; logout.
     void LoginOnly();
     void Logout();

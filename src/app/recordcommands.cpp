@@ -12,6 +12,7 @@
 #include "records/csa.h"
 #include "records/ki2.h"
 #include "records/kif.h"
+#include "records/recordfile.h"
 
 namespace marovan {
 
@@ -61,8 +62,25 @@ void CMarovanView::SaveRecord() {
     Navigate(kNavStop, true);
     const auto path = m_S.ui.AskSavePath(m_Doc.ProposedSaveName(std::time(nullptr)).string());
     if (!path) return;
+    std::filesystem::path target = WithRecordExtension(*path);
+    if (const int missing = m_Doc.UnwritableCharacters(target)) {
+        // Said where the user looks: the output window may be closed or show errors only.
+        const auto utf8 = Utf8RecordPath(target);
+        const std::string lost =
+            Format("棋譜にShift_JIS (CP932) で書けない文字が%d個あり、「？」に置き換わります。", missing);
+        if (!utf8)
+            m_S.ui.ShowMessage(lost);
+        else if (m_S.ui.AskYesNo(lost + "\n代わりにUTF-8の " + utf8->filename().string() +
+                                 " で保存しますか？\n(いいえ: 「？」に置き換えて保存します)"))
+            target = *utf8;
+    }
+    // The dialog asked about the name typed, not about the one the file gets.
+    std::error_code ec;
+    if (target != std::filesystem::path(*path) && std::filesystem::exists(target, ec) &&
+        !m_S.ui.AskYesNo(target.filename().string() + " は既に存在します。上書きしますか？"))
+        return;
     std::string error;
-    if (m_Doc.SaveFile(*path, &error)) {
+    if (m_Doc.SaveFile(target, &error)) {
         m_Doc.MarkSaved();
     } else {
         m_S.ui.ShowMessage(error);

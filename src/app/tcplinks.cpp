@@ -2,15 +2,8 @@
 
 namespace marovan {
 
-std::unique_ptr<CTcp> CTcpLinks::NewLink() {
-    auto tcp = std::make_unique<CTcp>(m_Queue, m_Options);
-    const int link = ++m_nLinks;
-    if (m_LostHandler) tcp->SetLostHandler([handler = m_LostHandler, link] { handler(link); });
-    return tcp;
-}
-
 std::unique_ptr<ILineLink> CTcpLinks::ConnectClient(const CGameConditions& c) {
-    auto tcp = NewLink();
+    auto tcp = std::make_unique<CTcp>(m_Queue, m_Options);
     if (!tcp->InitClient(c.m_TcpClientIp, c.m_nTcpClientPort, c.m_TcpUserName, c.m_TcpPassword,
                          c.m_bTcpExtMode))
         return nullptr;
@@ -19,7 +12,7 @@ std::unique_ptr<ILineLink> CTcpLinks::ConnectClient(const CGameConditions& c) {
 }
 
 std::unique_ptr<ILineLink> CTcpLinks::Listen(int port) {
-    auto tcp = NewLink();
+    auto tcp = std::make_unique<CTcp>(m_Queue, m_Options);
     if (!tcp->InitServer(port, m_BindHost)) return nullptr;
     m_nLastPort = tcp->Port();
     return tcp;

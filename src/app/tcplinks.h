@@ -26,20 +26,12 @@ public:
     std::unique_ptr<ILineLink> Listen(int port) override;
     // The port of the last link opened (the free port chosen for a listening port 0).
     int LastPort() const { return m_nLastPort; }
-    // Told on the UI thread when a link's connection ends by itself, with the link's number (the
-    // links are numbered from 1 as they are opened).
-    void SetLostHandler(std::function<void(int link)> handler) { m_LostHandler = std::move(handler); }
-    int LastLink() const { return m_nLinks; }
 
 private:
     IUiQueue& m_Queue;
     CTcpOptions m_Options;
     std::string m_BindHost;
     int m_nLastPort = 0;
-    int m_nLinks = 0;
-    std::function<void(int)> m_LostHandler;
-
-    std::unique_ptr<CTcp> NewLink();
 };
 
 }  // namespace marovan

@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/hashkeys.h"
@@ -60,6 +61,12 @@ int CBoard::Move(const CSST& move) {
         ++m_nTesuu;
         m_nSide ^= 1;
         if (move.m_nStatus == kStatusPass) m_nHash = ~m_nHash;
+        return 0;
+    }
+    // A drop from an empty hand would read before the hand list and leave a count of -1.
+    assert(!move.IsDrop() || m_nMochigomaNum[move.m_nSrcOwner & 1][move.m_nSrcKind & 7] > 0);
+    if (move.IsDrop() && m_nMochigomaNum[move.m_nSrcOwner & 1][move.m_nSrcKind & 7] <= 0) {
+        OutputError("CBoard::Move()  持ち駒にない駒を打つ手\r\n");
         return 0;
     }
     JournalMarker();

@@ -136,24 +136,6 @@ bool StartsWith(std::string_view text, std::string_view head) { return text.subs
 
 bool Digit19(char c) { return c >= '1' && c <= '9'; }
 
-// What may follow a CSA statement: nothing, ",T<seconds>", or "," and anything else (a comment or
-// further statements, the caller's business).
-CsaReadResult ReadCSATrailer(std::string_view rest, int* seconds) {
-    if (rest.empty()) return CsaReadResult::kOk;
-    if (rest[0] != ',') return CsaReadResult::kBadTrailer;
-    if (rest.size() < 2 || rest[1] != 'T') return CsaReadResult::kOk;
-    size_t i = 2;
-    long long value = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
-        value = value * 10 + (rest[i] - '0');
-        if (value > 100000000) return CsaReadResult::kBadTrailer;
-        ++i;
-    }
-    if (i == 2 || (i < rest.size() && rest[i] != ',')) return CsaReadResult::kBadTrailer;
-    if (seconds) *seconds = static_cast<int>(value);
-    return CsaReadResult::kOk;
-}
-
 // A pawn drop that is refused only because it mates.
 bool IsPawnDropMateMove(CBoard& b, const CSST& m) {
     const int side = m.m_nSrcOwner, to = m.m_nAfterPos;
@@ -170,6 +152,22 @@ bool IsPawnDropMateMove(CBoard& b, const CSST& m) {
 }
 
 }  // namespace
+
+CsaReadResult ReadCSATrailer(std::string_view rest, int* seconds) {
+    if (rest.empty()) return CsaReadResult::kOk;
+    if (rest[0] != ',') return CsaReadResult::kBadTrailer;
+    if (rest.size() < 2 || rest[1] != 'T') return CsaReadResult::kOk;
+    size_t i = 2;
+    long long value = 0;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
+        value = value * 10 + (rest[i] - '0');
+        if (value > 100000000) return CsaReadResult::kBadTrailer;
+        ++i;
+    }
+    if (i == 2 || (i < rest.size() && rest[i] != ',')) return CsaReadResult::kBadTrailer;
+    if (seconds) *seconds = static_cast<int>(value);
+    return CsaReadResult::kOk;
+}
 
 std::string GetString(const CSST& move, bool withScore, bool withDeduct, bool withPhase) {
     std::string text;

@@ -61,6 +61,10 @@ enum class CsaReadResult : uint8_t {
 // A short text of the refusal, for messages.
 const char* CsaReadResultText(CsaReadResult result);
 
+// What may follow a CSA statement: nothing, ",T<seconds>" (at most 100000000), or "," and anything
+// else. *seconds is set only when a time is there.
+CsaReadResult ReadCSATrailer(std::string_view rest, int* seconds);
+
 // Reads one CSA move ("+7776FU", "+7776FU,T12", "%TORYO") of the side to move on this board. On kOk
 // `move` is the move (or the record) and *seconds the time after ",T" (0 when none); otherwise `move`
 // is the invalid record. The board is left as it was.

@@ -3,10 +3,11 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -201,8 +202,16 @@ struct CTcp::Shared {
 
     bool Connect(const CTcpOptions& options);
     bool Accept();
-    // post() queues the UI-side call that takes the slot.
-    void ReceiveLoop(const std::function<void()>& post);
+    // post() queues the UI-side call that takes the slot. True when the peer was dropped for saying
+    // nothing (a server then waits for the next one).
+    bool ReceiveLoop(const std::function<void()>& post, const CTcpOptions& options);
+    void RefuseSecondPeer(int& listening);
+    void DropPeer() {
+        std::lock_guard send(m_SendMutex);
+        std::lock_guard lock(m_Mutex);
+        CloseSocketLocked(m_nSocket);
+        m_nState = kConnecting;
+    }
     bool Deliver(const std::function<void()>& post, std::string line);
 };
 
@@ -326,18 +335,51 @@ bool CTcp::Shared::Deliver(const std::function<void()>& post, std::string line) 
     return true;
 }
 
-void CTcp::Shared::ReceiveLoop(const std::function<void()>& post) {
-    int fd;
+void CTcp::Shared::RefuseSecondPeer(int& listening) {
+    const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+        listening = -1;  // closed under us: only the connection is watched from now on
+        return;
+    }
+    OutputError("TCP:対局中のため2人目の接続を断りました\r\n");
+    // The answer a client gives a refused login; it is sent once, without waiting.
+    static constexpr char kRefusal[] = "LOGIN:incorrect\n";
+    ::send(fd, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
+bool CTcp::Shared::ReceiveLoop(const std::function<void()>& post, const CTcpOptions& options) {
+    int fd, listening;
     {
         std::lock_guard lock(m_Mutex);
         fd = m_nSocket;
+        listening = m_nListenSocket;
     }
-    const timeval week{604800, 0};  // a silent server is no error
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &week, sizeof week);
     Output("TCPIP受信用ループに入ります\r\n");
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.m_nFirstLineTimeoutMs);
+    bool heard = false;  // a line came: from then on a silent peer is no error
     std::string line;
     char buffer[4096];
     for (;;) {
+        int wait = -1;
+        if (!heard) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<int64_t>(0, left.count()));
+        }
+        pollfd watched[2] = {{fd, POLLIN, 0}, {listening, POLLIN, 0}};
+        const int ready = ::poll(watched, listening >= 0 ? 2 : 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            std::lock_guard lock(m_Mutex);
+            if (m_bClosing) return false;
+            OutputError(Format("CTcp::ReceiveLine() %d秒のあいだ相手から何も届かないので切断します\r\n",
+                               (options.m_nFirstLineTimeoutMs + 999) / 1000));
+            return !client;
+        }
+        if (listening >= 0 && watched[1].revents != 0) RefuseSecondPeer(listening);
+        if (ready > 0 && watched[0].revents == 0) continue;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -350,7 +392,7 @@ void CTcp::Shared::ReceiveLoop(const std::function<void()>& post) {
                     OutputError(Format("CTcp::ReceiveLine() 受信時にエラー：%s\r\n",
                                        SocketErrorText(SocketErrorFromErrno(err)).c_str()));
             }
-            return;
+            return false;
         }
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
@@ -358,7 +400,7 @@ void CTcp::Shared::ReceiveLoop(const std::function<void()>& post) {
                     // A peer that never ends its line would make us hold it all: it ends here.
                     OutputError(Format("CTcp::ReceiveLine() %dバイトを超える行を受信したので切断します\r\n",
                                        static_cast<int>(kMaxLine)));
-                    return;
+                    return false;
                 }
                 line += buffer[i];
                 continue;
@@ -369,7 +411,8 @@ void CTcp::Shared::ReceiveLoop(const std::function<void()>& post) {
                 Output("TCP受信:空行を受信->無視\r\n", colour::kOlive);
                 continue;
             }
-            if (!Deliver(post, std::move(text))) return;
+            heard = true;
+            if (!Deliver(post, std::move(text))) return false;
         }
     }
 }
@@ -469,8 +512,8 @@ void CTcp::Start() {
     IUiQueue& queue = m_Queue;
     const CTcpOptions options = m_Options;
     m_Thread = std::thread([shared, &queue, options] {
-        const bool up = shared->client ? shared->Connect(options) : shared->Accept();
-        if (up) {
+        bool up = shared->client ? shared->Connect(options) : shared->Accept();
+        while (up) {
             std::weak_ptr<Shared> weak = shared;
             // Each line is handed over by a queued call that takes it from the slot.
             const std::function<void()> post = [weak, &queue] {
@@ -490,7 +533,10 @@ void CTcp::Start() {
                     if (handler) handler(line, 0);
                 });
             };
-            shared->ReceiveLoop(post);
+            if (!shared->ReceiveLoop(post, options)) break;
+            // A client that never logged in is gone; the opponent may still come.
+            shared->DropPeer();
+            up = shared->Accept();
         }
         shared->Fail();
         Output("TCP受信停止\r\n");

@@ -1,8 +1,9 @@
 #pragma once
 // CTcp: the program's one TCP connection for network play, line by line. As a client it connects
 // (retrying while the server refuses) and sends the login line; as a server it accepts one
-// opponent. A receive thread hands each line to the UI thread through the UI queue, one at a time:
-// the next line is read from the socket only after the previous one was taken.
+// opponent; a second one that connects meanwhile is refused ("LOGIN:incorrect") and closed. A receive
+// thread hands each line to the UI thread through the UI queue, one at a time: the next line is read
+// from the socket only after the previous one was taken.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ class IUiQueue;
 struct CTcpOptions {
     int m_nConnectAttempts = 20;
     int m_nRetryPauseMs = 1000;  // after a refused connect
+    // A peer that sends no line this long after the connection is up is dropped: a server that
+    // never answers the login, a client that never logs in (we then wait for the next one).
+    int m_nFirstLineTimeoutMs = 60000;
 };
 
 // The Winsock-style text of a socket error number: "接続を拒否されました(10061)".
@@ -53,7 +57,7 @@ public:
     void SetLineHandler(LineHandler handler) override;
     // Runs on the UI thread when the connection ends by itself (refused, lost, closed by the peer),
     // after the lines received before.
-    void SetLostHandler(std::function<void()> handler);
+    void SetLostHandler(std::function<void()> handler) override;
     // While connecting the line waits and goes out right after the login line.
     bool SendLine(std::string_view line) override;
     void Close() override;

@@ -1,6 +1,12 @@
 #include "platform/filebytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 
 #include "platform/strformat.h"
 
@@ -32,6 +38,49 @@ std::string CannotRead(std::string_view name) {
 }
 
 }  // namespace
+
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool link = fs::symlink_status(path, ec).type() == fs::file_type::symlink;
+    const fs::path target = link ? fs::weakly_canonical(path, ec) : path;
+    const std::string name = path.string();
+    auto fail = [&](const char* what) {
+        if (error) *error = Format("%s%s", name.c_str(), what);
+        return false;
+    };
+    if (link && ec) return fail("が書き込みオープンできません");
+    // The same folder, so that the rename cannot cross file systems; a name no other writer uses.
+    static std::atomic<unsigned> serial{0};
+    fs::path temp = target;
+    temp += Format(".%d-%u.tmp", static_cast<int>(::getpid()), serial.fetch_add(1));
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    // A device or a pipe cannot be replaced: it is written as it is.
+    const bool special = hadOld && !S_ISREG(old.st_mode);
+    const int fd = special ? ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return fail("が書き込みオープンできません");
+    bool ok = !hadOld || special || ::fchmod(fd, old.st_mode & 07777) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && (special || ::fsync(fd) == 0);
+    ok = ::close(fd) == 0 && ok;
+    if (special) return ok || fail("に書き込めません");
+    if (ok) {
+        fs::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        return fail("に書き込めません");
+    }
+    return true;
+}
 
 bool ReadStreamBytes(std::FILE* stream, std::string_view name, size_t limit, std::string& bytes,
                      std::string* error) {

@@ -96,23 +96,10 @@ bool CIniFile::Load(std::string* error) {
 }
 
 bool CIniFile::Save(std::string* error) const {
-    std::filesystem::path tmp = m_Path;
-    tmp += ".tmp";
     std::string why;
-    if (!WriteTextFile(tmp, Text(), false, false, &why)) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = why.empty() ? tmp.string() : why;
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, m_Path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = m_Path.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (WriteTextFile(m_Path, Text(), false, false, &why)) return true;
+    if (error) *error = why.empty() ? m_Path.string() : why;
+    return false;
 }
 
 void CIniFile::Parse(std::string_view utf8) {

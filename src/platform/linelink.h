@@ -17,6 +17,10 @@ public:
     virtual ~ILineLink() = default;
     // Called on the UI thread before any line is delivered.
     virtual void SetLineHandler(LineHandler handler) = 0;
+    // Called on the UI thread when the link ends by itself (the peer closed it, it broke, it could
+    // not be made), after the lines received before; never after Close. Links that cannot break
+    // ignore it.
+    virtual void SetLostHandler(std::function<void()>) {}
     // Sends one line; the link adds the line end. False when it could not be sent.
     virtual bool SendLine(std::string_view line) = 0;
     // Ends the link. No handler runs after it returns; lines already queued are dropped. It may be

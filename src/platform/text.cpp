@@ -317,16 +317,20 @@ bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, boo
     if (!asUtf8) encoded = Utf8ToCp932(utf8, &missing);
     const std::string_view bytes = asUtf8 ? utf8 : std::string_view(encoded);
 
-    FilePtr f(std::fopen(name.c_str(), append ? "ab" : "wb"));
-    if (!f) {
-        if (error) *error = Format("%sが書き込みオープンできません", name.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    const bool closed = std::fclose(f.release()) == 0;
-    if (!written || !closed) {
-        if (error) *error = Format("%sに書き込めません", name.c_str());
-        return false;
+    if (!append) {
+        if (!ReplaceFileBytes(path, bytes, error)) return false;
+    } else {
+        FilePtr f(std::fopen(name.c_str(), "ab"));
+        if (!f) {
+            if (error) *error = Format("%sが書き込みオープンできません", name.c_str());
+            return false;
+        }
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+        const bool closed = std::fclose(f.release()) == 0;
+        if (!written || !closed) {
+            if (error) *error = Format("%sに書き込めません", name.c_str());
+            return false;
+        }
     }
     if (missing > 0)
         OutputError(

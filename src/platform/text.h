@@ -36,7 +36,8 @@ bool HasUtf8Bom(std::string_view bytes);
 
 // Whole-file helpers: decode by DetectEncoding (BOM stripped) / encode CP932 (or UTF-8) with a single warning
 // line through Output naming the file when characters had to be written as "？". Errors give false + a
-// message in *error. Line ends are left as they are. A file longer than `limit` bytes is refused.
+// message in *error. Line ends are left as they are. A file longer than `limit` bytes is refused. A
+// write that does not append replaces the file whole (ReplaceFileBytes): a failed one leaves the old.
 bool ReadTextFile(const std::filesystem::path& path, std::string& utf8, std::string* error = nullptr,
                   bool forceUtf8 = false, size_t limit = kTextFileLimit);
 bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8, bool asUtf8 = false,

@@ -68,6 +68,19 @@ std::optional<RecordFileKind> RecordKindFromPath(const std::filesystem::path& pa
     return RecordKindFromName(std::string_view(ext).substr(1));
 }
 
+std::filesystem::path WithRecordExtension(const std::filesystem::path& path) {
+    if (!path.extension().empty() || path.filename().empty()) return path;
+    std::filesystem::path named = path;
+    return named += ".kif";
+}
+
+std::optional<std::filesystem::path> Utf8RecordPath(const std::filesystem::path& path) {
+    const auto kind = RecordKindFromPath(path);
+    if (!kind || kind->m_bUtf8 || kind->m_nFormat == RecordFormat::Csa) return std::nullopt;
+    std::filesystem::path named = path;
+    return named += "u";
+}
+
 bool DecodeRecordBytes(std::string_view bytes, const RecordFileKind& kind, std::string& utf8,
                        std::string* error, std::string_view name) {
     // A declaration is only a hint: some programs declare UTF-8 and write CP932.
@@ -144,6 +157,15 @@ bool WriteRecordFile(const std::filesystem::path& path, const CGameRecord& rec, 
         return false;
     }
     return WriteTextFile(path, WriteRecordText(rec, kind->m_nFormat), kind->m_bUtf8, false, error);
+}
+
+int UnwritableCharacters(const std::filesystem::path& path, const CGameRecord& rec) {
+    const auto kind = RecordKindFromPath(path);
+    if (kind && kind->m_bUtf8) return 0;
+    int missing = 0;
+    EncodeRecordText(WriteRecordText(rec, kind ? kind->m_nFormat : RecordFormat::Kif), RecordFileKind{},
+                     &missing);
+    return missing;
 }
 
 std::vector<std::filesystem::path> KiRecordFiles(const std::filesystem::path& folder) {

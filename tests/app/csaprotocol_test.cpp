@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/game_harness.h"
@@ -377,6 +378,73 @@ TEST(CsaProtocol, TheWaitingUserListKeeps256Lines) {
     ASSERT_TRUE(ReadWaitingUser(s.m_WaitingUsers[0], name, mark));
     EXPECT_EQ(name, "g-1-1");
     EXPECT_EQ(mark, '+');
+}
+
+// A server's times are bounded: an echo or a move with a time that no game holds keeps our measure.
+TEST(CsaClient, AbsurdTimesFromTheServerAreRefused) {
+    for (const char* echo : {"+7776FU,T99999999999999999999", "+7776FU,T3600000", "+7776FU,T-5"}) {
+        SCOPED_TRACE(echo);
+        GameHarness h;
+        StartAsBlack(h);
+        h.Advance(3000);
+        h.view->DoMove(Usi(h, "7g7f"), 0);
+        COutputCapture capture;
+        Deliver(h, {echo});
+        EXPECT_TRUE(capture.Contains("TCP:サーバ計測時間が不正なので無視します"));
+        EXPECT_EQ(h.doc.CumulativeTime(1), 3);
+        EXPECT_EQ(h.doc.m_nClock[0], 3);
+        // The opponent's move with a time beyond any game is played with the measured time.
+        h.Advance(2000);
+        Deliver(h, {"-3334FU,T100000000"});
+        EXPECT_TRUE(capture.Contains("受信した消費時間が不正なので計測時間を使います:100000000秒"));
+        ASSERT_EQ(h.doc.MoveCount(), 2);
+        EXPECT_EQ(h.doc.CumulativeTime(2), 2);
+    }
+}
+
+// More moves before the game than the record holds, or a position block without end: the game is
+// refused before it starts, and board and record never part.
+TEST(CsaClient, ASummaryTooLongForTheRecordIsRefused) {
+    const char* const kShuffle[] = {"+2838HI", "-8272HI", "+3828HI", "-7282HI"};
+    std::string moves;
+    for (int i = 0; i <= kRecordCapacity; ++i) (moves += kShuffle[i % 4]) += "\n";
+    std::string rows;
+    for (int i = 0; i < 100; ++i) rows += "P+00FU\n";
+    for (const std::string& extra : {moves, rows}) {
+        GameHarness h;
+        h.ui.m_NewGame = ServerClient();
+        h.view->NewGame();
+        COutputCapture capture;
+        Deliver(h, Summary("+", kEvenPosition + extra));
+        EXPECT_TRUE(capture.Contains("TCP:対局条件の指し手が多すぎるため切断します") ||
+                    capture.Contains("TCP:対局条件の局面が長すぎるため切断します"));
+        EXPECT_EQ(h.links.m_Network->m_Sent.back(), "LOGOUT");
+        EXPECT_EQ(std::count(h.links.m_Network->m_Sent.begin(), h.links.m_Network->m_Sent.end(), "AGREE"), 0);
+        EXPECT_EQ(h.doc.m_nNetworkState, csa::kIdle);
+        auto replay = std::make_unique<CBoard>(h.doc.StartBoard());
+        for (int i = 0; i < h.doc.MoveCount(); ++i) replay->Move(h.doc.Record().m_Moves[i]);
+        EXPECT_EQ(replay->m_nHash, h.doc.Board().m_nHash);
+    }
+}
+
+// Resigning while the server's player thinks: the resignation is ours and goes to the server.
+TEST(CsaClient, AResignationOnTheOpponentsTurnIsOursAndReachesTheServer) {
+    GameHarness h;
+    StartAsBlack(h);
+    h.view->DoMove(Usi(h, "7g7f"), 0);
+    Deliver(h, {"+7776FU,T1"});
+    ASSERT_EQ(h.view->State(), GameState::WaitNetwork);
+    ASSERT_TRUE(h.view->CanResign());
+    h.view->Resign();
+    EXPECT_EQ(h.links.m_Network->m_Sent.back(), "%TORYO");
+    EXPECT_EQ(h.doc.m_nWinner, 1);
+    ASSERT_EQ(h.doc.MoveCount(), 2);
+    EXPECT_EQ(h.doc.Record().m_Moves[1].m_nStatus, kStatusResign);
+    EXPECT_EQ(h.doc.Record().m_Moves[1].m_nSrcOwner, 0);
+    // The verdict that follows changes nothing.
+    Deliver(h, {"#RESIGN", "#LOSE"});
+    EXPECT_EQ(h.doc.m_nWinner, 1);
+    EXPECT_EQ(h.doc.MoveCount(), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "board/handicap.h"
+#include "board/movetemplate.h"
 #include "board/positiontext.h"
 #include "platform/infowindow.h"
 #include "support/board_fixture.h"
@@ -79,6 +80,24 @@ TEST(BoardMove, InvalidRecordIsRefusedAndChangesNothing) {
     EXPECT_TRUE(capture.Contains("CBoard::Move()  指し手が無効\r\n"));
     EXPECT_EQ(b->m_nTesuu, 0);
     EXPECT_EQ(b->m_nHash, 0xEC732C7D17A3E5F5ull);
+}
+
+// No generator makes such a drop; a caller's mistake must not write before the hand list.
+TEST(BoardMove, ADropFromAnEmptyHandIsRefusedAndChangesNothing) {
+    auto b = StartBoard();
+    CSST drop = MakeDropMove(*b, kPawn, Sq(5, 5));
+    drop.m_nSrcIndex = 0;
+    const auto before = std::make_unique<CBoard>(*b);
+    COutputCapture capture;
+    EXPECT_DEBUG_DEATH(b->Move(drop), "");
+#ifdef NDEBUG
+    EXPECT_TRUE(capture.Contains("CBoard::Move()  持ち駒にない駒を打つ手\r\n"));
+#endif
+    EXPECT_EQ(b->m_nMochigomaNum[0][kPawn], 0);
+    EXPECT_EQ(b->m_nHash, before->m_nHash);
+    EXPECT_EQ(b->m_nTesuu, 0);
+    EXPECT_EQ(b->m_Board[Sq(5, 5)], kEmpty);
+    EXPECT_EQ(std::memcmp(b->m_nMochigomaList, before->m_nMochigomaList, sizeof before->m_nMochigomaList), 0);
 }
 
 TEST(BoardMove, GameEndingRecordOnlyAdvancesMoveNumberAndSide) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "board/handicap.h"
 #include "board/sfen.h"
 #include "support/cli_run.h"
+#include "support/temp_folder.h"
 
 namespace marovan {
 namespace {
@@ -51,6 +54,20 @@ TEST(UsiProgram, AnswersTheHandshakeAndPlaysALegalMoveInTime) {
     EXPECT_NE(LineStarting(r.out, "usiok"), "");
     EXPECT_NE(LineStarting(r.out, "readyok"), "");
     ExpectLegalBestMove(r.out, {"7g7f", "3c3d"});
+}
+
+// A line of a megabyte is dropped with a word on standard error; the session goes on.
+TEST(UsiProgram, AnEndlessLineIsDroppedAndTheSessionGoesOn) {
+    const std::filesystem::path line =
+        std::filesystem::temp_directory_path() / ("marovan-usi-line-" + std::to_string(::getpid()));
+    test::WriteBytes(line, std::string(1 << 20, 'x'));
+    const test::CliRun r =
+        test::RunProgramWithSteps("marovan-usi", {{"\nusi\nisready\n", 1.0}, {"quit\n"}}, line.string());
+    std::filesystem::remove(line);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("65536バイトを超える行を読み捨てました"), std::string::npos) << r.err;
+    EXPECT_NE(LineStarting(r.out, "usiok"), "");
+    EXPECT_NE(LineStarting(r.out, "readyok"), "");
 }
 
 TEST(UsiProgram, IsReadyDuringASearchIsAnsweredAndStopStillGivesAMove) {

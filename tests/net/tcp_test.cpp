@@ -195,5 +195,44 @@ TEST(TcpServer, APortInUseFailsAtOnce) {
     EXPECT_EQ(f.tcp.ConnectionState(), CTcp::kNotConnected);
 }
 
+TEST(TcpServer, DropsASilentClientRefusesASecondAndWaitsForTheOpponent) {
+    COutputCapture capture;
+    // Long enough that the second client comes while the first is still being waited for.
+    TcpFixture f(CTcpOptions{20, 50, 2000});
+    ASSERT_TRUE(f.tcp.InitServer(0, "127.0.0.1"));
+    CLoopbackConnection silent, second, opponent;
+    ASSERT_TRUE(silent.Connect(f.tcp.Port()));
+    ASSERT_TRUE(f.PumpUntilState(CTcp::kConnected));
+    ASSERT_TRUE(second.Connect(f.tcp.Port()));
+    EXPECT_EQ(second.ReadLine(), "LOGIN:incorrect");
+    EXPECT_TRUE(second.WaitClosed());
+    EXPECT_TRUE(capture.Contains("TCP:対局中のため2人目の接続を断りました"));
+    EXPECT_TRUE(silent.WaitClosed());
+    EXPECT_TRUE(capture.Contains("CTcp::ReceiveLine() 2秒のあいだ相手から何も届かないので切断します"));
+    // The listener is still there for the opponent, who is not timed out once it has spoken.
+    ASSERT_TRUE(opponent.Connect(f.tcp.Port()));
+    ASSERT_TRUE(opponent.SendLine("LOGIN bob pw"));
+    ASSERT_TRUE(f.PumpUntilLines(1));
+    EXPECT_EQ(f.lines[0], "LOGIN bob pw");
+    std::this_thread::sleep_for(2200ms);
+    ASSERT_TRUE(f.tcp.SendLine("LOGIN:bob OK"));
+    EXPECT_EQ(opponent.ReadLine(), "LOGIN:bob OK");
+    EXPECT_EQ(f.tcp.ConnectionState(), CTcp::kConnected);
+}
+
+TEST(TcpClient, GivesUpOnAServerThatNeverAnswersTheLogin) {
+    COutputCapture capture;
+    CLoopbackListener listener;
+    TcpFixture f(CTcpOptions{20, 50, 300});
+    bool lost = false;
+    f.tcp.SetLostHandler([&lost] { lost = true; });
+    CLoopbackConnection peer = f.LoggedIn(listener);
+    ASSERT_TRUE(peer.IsOpen());
+    EXPECT_TRUE(peer.WaitClosed());
+    ASSERT_TRUE(f.PumpUntil([&] { return lost; }));
+    EXPECT_EQ(f.tcp.ConnectionState(), CTcp::kNotConnected);
+    EXPECT_TRUE(capture.Contains("何も届かないので切断します"));
+}
+
 }  // namespace
 }  // namespace marovan::test

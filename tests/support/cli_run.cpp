@@ -67,8 +67,10 @@ CliRun RunProgramWithInput(const std::string& program, const std::string& input,
     return RunProgramWithSteps(program, {{input, pauseSeconds}, {lastLine + "\n"}});
 }
 
-CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps) {
+CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps,
+                           const std::string& firstFile) {
     std::string feeder = "true";
+    if (!firstFile.empty()) feeder += "; cat " + ShellQuoted(firstFile);
     for (const InputStep& step : steps) {
         feeder += "; printf '%s' ";
         feeder += ShellQuoted(step.text);

@@ -23,7 +23,9 @@ struct InputStep {
     std::string text;
     double pauseSeconds = 0;
 };
-// Runs a built program of the project, feeding it the steps in turn.
-CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps);
+// Runs a built program of the project, feeding it the steps in turn, after the bytes of `firstFile`
+// when one is named (input too long for a command line).
+CliRun RunProgramWithSteps(const std::string& program, const std::vector<InputStep>& steps,
+                           const std::string& firstFile = "");
 
 }  // namespace marovan::test
